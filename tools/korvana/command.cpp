@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "command.h"
+
+#include <algorithm>
+
+namespace korvana::cli {
+
+namespace {
+std::vector<Command>& table()
+{
+    static std::vector<Command> commands;
+    return commands;
+}
+}  // namespace
+
+CommandRegistrar::CommandRegistrar(const Command& command)
+{
+    auto& t = table();
+    t.push_back(command);
+    std::sort(t.begin(), t.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
+}
+
+const std::vector<Command>& commands()
+{
+    return table();
+}
+
+bool wantsHelp(const Args& args)
+{
+    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; });
+}
+
+}  // namespace korvana::cli

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The command table of the `korvana` tool. A command file registers itself:
+//
+//   static int runSeed(const korvana::cli::Args& args) { ... return 0; }
+//   KORVANA_COMMAND(seed, "seed [--date ISO-8601] [--salt S]", "the UTC day id and its hash", runSeed);
+//
+// args holds the words after the command name. A command prints its own usage for --help,
+// writes results to stdout and problems to stderr, and returns the process exit status
+// (0 success, 1 failure of the operation, 2 wrong usage).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvana::cli {
+
+using Args = std::vector<std::string>;
+using RunFunction = int (*)(const Args& args);
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    std::string_view summary;
+    RunFunction run;
+};
+
+struct CommandRegistrar {
+    explicit CommandRegistrar(const Command& command);
+};
+
+const std::vector<Command>& commands();
+
+// True when args ask for help (-h or --help anywhere).
+bool wantsHelp(const Args& args);
+
+}  // namespace korvana::cli
+
+#define KORVANA_COMMAND(id, usage, summary, run) \
+    static const ::korvana::cli::CommandRegistrar korvana_command_##id({#id, usage, summary, run})
