@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/local_defaults_store.h"
 #include "store/store_settings.h"
+#include "suite/korvana_app_id.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,6 @@ TEST_F(LocalDefaultsStoreTest, SettingsFallBackToDefaultsUnlessOverridden)
     for (KorvanaSetting setting : kAllKorvanaSettings) {
         SCOPED_TRACE(std::string(rawValue(setting)));
         EXPECT_EQ(settingFromRawValue(rawValue(setting)), setting);
-        EXPECT_EQ(settingKey(setting), "com.korvana.settings." + std::string(rawValue(setting)));
         EXPECT_FALSE(settingDefault(setting).empty());
         EXPECT_EQ(settingValue(setting, store), settingDefault(setting));
 
@@ -147,7 +147,9 @@ TEST_F(LocalDefaultsStoreTest, SettingsFallBackToDefaultsUnlessOverridden)
         EXPECT_EQ(store.data(settingKey(setting)), std::nullopt);
     }
     EXPECT_EQ(settingFromRawValue("WebHubHost"), std::nullopt);
-    EXPECT_EQ(settingKey(KorvanaSetting::cloudFolder), "com.korvana.settings.cloudFolder");
+    EXPECT_EQ(settingKey(KorvanaSetting::cloudFolder), "com.korvana.settings.cloud_folder");
+    EXPECT_EQ(settingKey(KorvanaSetting::appStoreHost), "com.korvana.settings.app_store_host");
+    EXPECT_EQ(settingDefault(KorvanaSetting::appStoreHost), kDefaultAppStoreHost);
 }
 
 TEST_F(LocalDefaultsStoreTest, CloudFolderSettingIsAlwaysAnAbsoluteFolder)

@@ -2,6 +2,7 @@
 #include "store/store_settings.h"
 
 #include "store/cloud_folder_store.h"
+#include "suite/korvana_app_id.h"
 
 #include <cstdlib>
 
@@ -12,15 +13,16 @@ namespace {
 struct SettingRow {
     KorvanaSetting setting;
     std::string_view rawValue;
+    std::string_view keyName;       // storage keys are lower snake case
     std::string_view defaultValue;  // empty: computed
 };
 
 constexpr std::array<SettingRow, 5> kSettingTable = {{
-    {KorvanaSetting::webHubHost, "webHubHost", "hub.korvana.app"},
-    {KorvanaSetting::roomPreviewHost, "roomPreviewHost", "room.korvana.app"},
-    {KorvanaSetting::roomRelayHost, "roomRelayHost", "relay.korvana.app"},
-    {KorvanaSetting::appStoreHost, "appStoreHost", "apps.apple.com"},
-    {KorvanaSetting::cloudFolder, "cloudFolder", ""},
+    {KorvanaSetting::webHubHost, "webHubHost", "web_hub_host", "hub.korvana.studio"},
+    {KorvanaSetting::roomPreviewHost, "roomPreviewHost", "room_preview_host", "room.korvana.studio"},
+    {KorvanaSetting::roomRelayHost, "roomRelayHost", "room_relay_host", "relay.korvana.studio"},
+    {KorvanaSetting::appStoreHost, "appStoreHost", "app_store_host", kDefaultAppStoreHost},
+    {KorvanaSetting::cloudFolder, "cloudFolder", "cloud_folder", ""},
 }};
 
 const SettingRow& rowOf(KorvanaSetting setting)
@@ -59,7 +61,7 @@ std::optional<KorvanaSetting> settingFromRawValue(std::string_view raw)
 
 std::string settingKey(KorvanaSetting setting)
 {
-    return "com.korvana.settings." + std::string(rawValue(setting));
+    return "com.korvana.settings." + std::string(rowOf(setting).keyName);
 }
 
 std::string settingDefault(KorvanaSetting setting)

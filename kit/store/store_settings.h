@@ -2,9 +2,11 @@
 //
 // KorvanaSetting: the few values the suite leaves to each installation (the host names of its
 // web services and the cloud folder). Each has a compiled default and can be overridden with
-// UTF-8 text stored in the local defaults under "com.korvana.settings." + its raw value.
+// UTF-8 text stored in the local defaults under "com.korvana.settings." + its snake-case name
+// ("com.korvana.settings.web_hub_host", ...room_preview_host, ...room_relay_host,
+// ...app_store_host, ...cloud_folder).
 //
-//   std::string hub = korvana::settingValue(korvana::KorvanaSetting::webHubHost);   // "hub.korvana.app"
+//   std::string hub = korvana::settingValue(korvana::KorvanaSetting::webHubHost);   // "hub.korvana.studio"
 //   korvana::setSettingValue(korvana::KorvanaSetting::webHubHost, "127.0.0.1:8080",
 //                            korvana::KorvanaLocalDefaultsStore::shared());
 #pragma once
@@ -35,7 +37,7 @@ inline constexpr std::array<KorvanaSetting, 5> kAllKorvanaSettings = {
 std::string_view rawValue(KorvanaSetting setting);
 std::optional<KorvanaSetting> settingFromRawValue(std::string_view raw);
 
-// "com.korvana.settings." + rawValue(setting)
+// "com.korvana.settings." + the setting's snake-case name
 std::string settingKey(KorvanaSetting setting);
 // The compiled default; for cloudFolder, KorvanaCloudFolderStore::defaultFolder().
 std::string settingDefault(KorvanaSetting setting);
