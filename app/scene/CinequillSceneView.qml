@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick3D
 import QtQuick3D.AssetUtils
 import QtQuick3D.Helpers
+import Korvana.Realism
 import Cinequill.Scene
 import Cinequill.Theater
 
@@ -17,6 +18,14 @@ Item {
     // The coordinator and the nodes it drives, for whoever embeds or inspects the view.
     readonly property alias coordinator: coordinator
     readonly property alias view3D: view3D
+
+    // Carbon-fibre weave baked at 128 × 128, tinted slate; one instance for both walls.
+    readonly property var wallMaterial: {
+        const material = KorvanaSceneKitRealism.makeWeatheredMaterial("carbonFiberWeave", 128, sceneView);
+        material.objectName = "wallMaterial";
+        material.baseColor = Qt.rgba(0.24, 0.26, 0.32, 1);
+        return material;
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -101,13 +110,6 @@ Item {
                 metalness: 0
             }
             PrincipledMaterial {
-                id: wallMaterial
-                objectName: "wallMaterial"
-                baseColor: Qt.rgba(0.24, 0.26, 0.32, 1)
-                metalness: 0
-                roughness: 0.6
-            }
-            PrincipledMaterial {
                 id: slatMaterial
                 objectName: "slatMaterial"
                 baseColor: Qt.rgba(0.48, 0.30, 0.17, 1)
@@ -167,14 +169,14 @@ Item {
                 size: Qt.vector3d(6.2, 3.0, 0.16)
                 chamfer: 0.01
                 position: Qt.vector3d(0, 1.5, -3.65)
-                materials: [wallMaterial]
+                materials: [sceneView.wallMaterial]
             }
             RoomBox {
                 objectName: "leftWall"
                 size: Qt.vector3d(0.16, 3.0, 7.4)
                 chamfer: 0.01
                 position: Qt.vector3d(-3.05, 1.5, 0)
-                materials: [wallMaterial]
+                materials: [sceneView.wallMaterial]
             }
 
             // Acoustic slats along the left wall, 0.34 m apart (positions in 32-bit floats).
@@ -319,6 +321,11 @@ Item {
     }
 
     Component.onCompleted: {
+        // A soft fill for the whole room, coloured by the neural radiance cache from the
+        // screen's warm emitter and a cool sky.
+        KorvanaSceneKitRealism.attachNeuralRadianceBounceLight(
+            view3D.scene, Qt.vector3d(0, 1.5, -2.9), Qt.vector3d(0.32, 0.64, 1.0),
+            Qt.vector3d(0.18, 0.24, 0.38), 240);
         const yaw = 0.22 * 180 / Math.PI;
         loadFabUSDZ("fab_cq_atmos_tower", room, { position: Qt.vector3d(-2.18, 0, -3.05),
                                                   eulerRotation: Qt.vector3d(0, yaw, 0) });

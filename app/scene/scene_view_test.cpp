@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQmlListReference>
 #include <QQuaternion>
+#include <QQuick3DObject>
 #include <QStandardPaths>
 #include <QVector3D>
 #include <QtMath>
@@ -25,6 +27,7 @@
 
 Q_IMPORT_QML_PLUGIN(Cinequill_ScenePlugin)
 Q_IMPORT_QML_PLUGIN(Cinequill_TheaterPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
 
 namespace cinequill {
 namespace {
@@ -217,6 +220,22 @@ TEST(SceneView, BuildsTheRoomWithoutModelFiles)
     QObject* sun = scene.one(QStringLiteral("roomLight"));
     EXPECT_TRUE(sun->property("castsShadow").toBool());
     expectNear(vec(sun, "forward"), QVector3D(-4, -7, -5).normalized(), "room light aim", 1e-3f);
+
+    // The walls wear the baked carbon-fibre weave, tinted slate.
+    QObject* wall = materialOf(scene.one(QStringLiteral("backWall")));
+    EXPECT_NE(wall->property("baseColorMap").value<QObject*>(), nullptr);
+    EXPECT_NE(wall->property("normalMap").value<QObject*>(), nullptr);
+    EXPECT_NE(wall->property("roughnessMap").value<QObject*>(), nullptr);
+    EXPECT_EQ(wall->property("baseColor").value<QColor>(), QColor::fromRgbF(0.24f, 0.26f, 0.32f));
+
+    // The bounce fill hangs directly under the scene root.
+    auto* sceneRoot = qobject_cast<QQuick3DObject*>(
+        scene.view()->property("view3D").value<QObject*>()->property("scene").value<QObject*>());
+    ASSERT_NE(sceneRoot, nullptr);
+    int bounceLights = 0;
+    for (QQuick3DObject* child : sceneRoot->childItems())
+        bounceLights += child->objectName() == QLatin1String("kvNeuralBounceGI");
+    EXPECT_EQ(bounceLights, 1);
 
     // No model files: no containers for them.
     for (const char* name : {"fab_cq_atmos_tower", "fab_cq_laser_projector", "fab_cq_recliner_row"})
