@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTest>
+#include <QTimer>
 
 #include <cctype>
 #include <cstdlib>
@@ -62,9 +64,20 @@ inline bool avahiServiceStarted()
 // Generous: the suite also runs on a loaded two-core machine.
 constexpr int kWaitMs = 20000;
 
+// Runs the event loop until condition() holds. Unlike QTest::qWaitFor it does not sleep
+// between rounds, so a busy connection is served at full speed.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
 {
-    return QTest::qWaitFor(condition, timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;  // wakes the loop to look at the condition again
+    tick.start(5);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 // `avahi-publish -s NAME TYPE PORT` for as long as the object lives.

@@ -12,13 +12,15 @@ namespace {
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
-const QString kType = QStringLiteral("_korvana-dnssd-test._tcp");
+// Each test has a service type of its own: services of the test before may take a moment to
+// leave the network.
 
 // Names are text from the network: dots, quotes, backslashes, markup and non-Latin letters must
 // come back exactly as advertised.
 TEST(DnsSdTest, AdvertisedNamesReachBrowsersVerbatim)
 {
     KORVANA_REQUIRE_AVAHI();
+    const QString kType = QStringLiteral("_korvana-names._tcp");
     const QStringList names = {QStringLiteral("Liv's Den. \"Main\" <b>x</b> \\ 1"),
                                QStringLiteral("Кинозал Ω 🎬")};
     QString error;
@@ -57,6 +59,7 @@ TEST(DnsSdTest, AdvertisedNamesReachBrowsersVerbatim)
 TEST(DnsSdTest, NameConflictMovesToTheAlternativeName)
 {
     KORVANA_REQUIRE_AVAHI();
+    const QString kType = QStringLiteral("_korvana-taken._tcp");
     PublishedService other(QStringLiteral("Den"), kType, 40100);
     ASSERT_TRUE(other.waitEstablished());
 
@@ -82,7 +85,7 @@ TEST(DnsSdTest, InvalidNamesAreRefusedAtOnce)
     KORVANA_REQUIRE_AVAHI();
     for (const QString& name : {QString(), QString(64, u'x')}) {
         QString error;
-        EXPECT_FALSE(DnsSdAdvertisement::create(name, kType, 40200, &error));
+        EXPECT_FALSE(DnsSdAdvertisement::create(name, QStringLiteral("_korvana-invalid._tcp"), 40200, &error));
         EXPECT_EQ(error, QStringLiteral("Invalid service name")) << name.size();
     }
 }

@@ -150,6 +150,7 @@ void KorvanaBonjourBridge::accept()
         socket->setReadBufferSize(maxReadBytes);
         m_connections.push_back(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        emit connectionCountChanged();
         if (socket->bytesAvailable() > 0)
             readFrom(socket);
     }
@@ -163,7 +164,7 @@ void KorvanaBonjourBridge::readFrom(QTcpSocket* socket)
             return;
         // Each read stands alone: bytes are never joined with those of another read.
         if (const auto blueprint = decodeFramedPacket(chunk)) {
-            const QString title = QString::fromStdString(blueprint->title);
+            const QString title = QString::fromStdString(blueprint->title());
             setLastSyncedBlueprintTitle(title);
             setLastStatus(QStringLiteral("Synced live: ") + title);
             if (m_onReceive) {
@@ -189,7 +190,7 @@ BlueprintSharePackage KorvanaBonjourBridge::broadcastBlueprint(const Korvana3DBl
         if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < maxUnsentBytes)
             socket->write(message);
     }
-    setLastSyncedBlueprintTitle(QString::fromStdString(blueprint.title));
+    setLastSyncedBlueprintTitle(QString::fromStdString(blueprint.title()));
     setLastStatus(QStringLiteral("Broadcasted %1 B to %2 peer(s)")
                       .arg(qint64(package.compressedBytes))
                       .arg(qsizetype(m_connections.size())));
@@ -250,11 +251,14 @@ void KorvanaBonjourBridge::stop()
         release(m_browser, this);
         m_browser = nullptr;
     }
+    const bool hadConnections = !m_connections.empty();
     for (QTcpSocket* socket : m_connections) {
         release(socket, this);
         socket->abort();
     }
     m_connections.clear();
+    if (hadConnections)
+        emit connectionCountChanged();
     setIsHosting(false);
     setIsBrowsing(false);
     setAdvertisedName(QString());
@@ -266,7 +270,7 @@ std::optional<Korvana3DBlueprint> KorvanaBonjourBridge::decodeFramedPacket(QByte
     const std::string_view text(bytes.data(), std::size_t(bytes.size()));
     if (!isValidUtf8(text))
         return std::nullopt;
-    return KorvanaUGCShareCodec::decode(std::string(text));
+    return KorvanaUGCShareCodec::decode(text);
 }
 
 void KorvanaBonjourBridge::setIsHosting(bool on)

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "blueprint/korvana_3d_blueprint.h"
-#include "share/korvana_ugc_share_codec.h"
+#include "share/share_codec.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -59,6 +59,8 @@ class KorvanaBonjourBridge : public QObject {
     // The service name actually advertised (the label, or the alternative picked after a name
     // conflict on the network); empty while not hosting.
     Q_PROPERTY(QString advertisedName READ advertisedName NOTIFY advertisedNameChanged FINAL)
+    // Accepted connections, including those whose peer has gone, until stop().
+    Q_PROPERTY(int connectionCount READ connectionCount NOTIFY connectionCountChanged FINAL)
 
 public:
     using ReceiveAction = std::function<void(const Korvana3DBlueprint&)>;
@@ -80,7 +82,6 @@ public:
 
     // The TCP port peers connect to, 0 while there is no listener.
     quint16 listenPort() const;
-    // Accepted connections, including those whose peer has gone, until stop().
     int connectionCount() const { return int(m_connections.size()); }
 
     // Stops everything first, then listens on a free TCP port and advertises it as deviceLabel.
@@ -105,6 +106,7 @@ signals:
     void lastSyncedBlueprintTitleChanged();
     void lastStatusChanged();
     void advertisedNameChanged();
+    void connectionCountChanged();
 
 private:
     void setIsHosting(bool on);
