@@ -3,12 +3,15 @@
 
 #include "bonjour/bonjour_test_support.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -395,6 +398,53 @@ TEST_F(HostingBridgeTest, StopResetsStateButKeepsPeerList)
         const auto services = browseResolved(QString::fromLatin1(KorvanaBonjourBridge::serviceType));
         return std::none_of(services.begin(), services.end(), [&](const BrowsedService& s) { return s.name == label; });
     }));
+}
+
+// The host's responder ends while it hosts: a second avahi-daemon of our own, on a bus of its
+// own, that the test stops.
+TEST(KorvanaBonjourBridgeTest, DaemonGoingAwayStopsTheHost)
+{
+    KORVANA_REQUIRE_AVAHI();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second avahi-daemon needs root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess start;
+    start.start(QStringLiteral(KORVANA_SOURCE_DIR "/scripts/services/avahi-on-lo"),
+                {dir.path(), QStringLiteral("korvana-going"), QStringLiteral("no")});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    const auto pidIn = [&](const char* file) {
+        QFile f(dir.filePath(QLatin1String(file)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+    };
+    const int avahiPid = pidIn("avahi.pid"), busPid = pidIn("dbus.pid");
+    const auto cleanup = qScopeGuard([&] {
+        for (const int pid : {avahiPid, busPid}) {
+            if (pid > 0)
+                ::kill(pid, SIGTERM);
+        }
+    });
+    ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", start.readAllStandardOutput().trimmed());
+
+    KorvanaBonjourBridge bridge;
+    const QString label = uniqueLabel("going");
+    bridge.startHost(label);
+    ASSERT_TRUE(waitFor([&] { return bridge.lastStatus() == QStringLiteral("Hosting Live Sync (%1)").arg(label); }))
+        << bridge.lastStatus().toStdString();
+    const quint16 port = bridge.listenPort();
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return bridge.connectionCount() == 1; }));
+
+    ASSERT_EQ(::kill(avahiPid, SIGTERM), 0);
+    ASSERT_TRUE(waitFor([&] { return !bridge.isHosting(); }));
+    EXPECT_EQ(bridge.lastStatus(), QStringLiteral("Host stopped: Daemon connection failed"));
+    // Nobody can find the host any more, so it takes no new peers; the old one stays listed.
+    EXPECT_EQ(bridge.connectionCount(), 1);
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(late.waitForConnected(kWaitMs) && waitFor([&] { return bridge.connectionCount() == 2; }, 2000));
 }
 
 TEST(KorvanaBonjourBridgeTest, BrowsingFollowsHostsComingAndGoing)
