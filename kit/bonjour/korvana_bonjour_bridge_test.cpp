@@ -311,7 +311,7 @@ TEST_F(HostingBridgeTest, JunkFloodKeepsMemoryFlat)
     constexpr std::size_t total = 16u << 20;
     std::atomic<bool> done{false};
     std::atomic<std::size_t> sent{0};
-    const long before = residentKiB();
+    [[maybe_unused]] const long before = residentKiB();
     std::thread flooder([&] {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
