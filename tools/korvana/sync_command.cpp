@@ -189,16 +189,19 @@ int runSend(const Args& args)
             socket.waitForDisconnected(10000);
         return 0;
     }
-    // The host's message: one read of at most 8,192 bytes, decoded on its own.
-    while (socket.waitForReadyRead(15000)) {
+    // The host's message: one read of at most 8,192 bytes, decoded on its own. It may already
+    // have come while our own message was going out.
+    qint64 got = 0;
+    while (socket.bytesAvailable() > 0 || socket.waitForReadyRead(15000)) {
         const QByteArray chunk = socket.read(KorvanaBonjourBridge::maxReadBytes);
+        got += chunk.size();
         if (const auto blueprint = KorvanaBonjourBridge::decodeFramedPacket(chunk)) {
             say("received: " + printable(QString::fromStdString(blueprint->title())));
             say(korvana::KorvanaUGCShareCodec::encode(*blueprint).shareCode);
             return 0;
         }
     }
-    std::fprintf(stderr, "korvana sync send: no blueprint came back\n");
+    std::fprintf(stderr, "korvana sync send: no blueprint came back (%lld bytes came)\n", static_cast<long long>(got));
     return 1;
 }
 
