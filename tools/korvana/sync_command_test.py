@@ -50,7 +50,8 @@ class Process:
         self.proc = subprocess.Popen([KORVANA, *args], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.lines = queue.Queue()
         self.seen = []
-        threading.Thread(target=self._pump, daemon=True).start()
+        self.pump = threading.Thread(target=self._pump, daemon=True)
+        self.pump.start()
 
     def _pump(self):
         for line in self.proc.stdout:
@@ -70,7 +71,10 @@ class Process:
 
     def stop(self):
         self.proc.terminate()
-        return self.proc.wait(timeout=WAIT)
+        code = self.proc.wait(timeout=WAIT)
+        self.pump.join(timeout=WAIT)
+        self.proc.stdout.close()
+        return code
 
 
 def resolved(name):
