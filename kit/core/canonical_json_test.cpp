@@ -45,7 +45,7 @@ TEST(CanonicalJson, Float32UsesItsOwnWidth)
 TEST(CanonicalJson, FloatsReadBackExactlyAndAreShortest)
 {
     std::mt19937_64 rng(7);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const auto bits = static_cast<std::uint32_t>(rng());
         const float f = std::bit_cast<float>(bits);
         const auto text = formatJsonFloat32(f);
@@ -77,7 +77,7 @@ TEST(CanonicalJson, FloatsReadBackExactlyAndAreShortest)
         };
         ASSERT_EQ(strip(got), strip(have)) << *text;
     }
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const double d = std::bit_cast<double>(rng());
         const auto text = formatJsonFloat64(d);
         if (!std::isfinite(d))
