@@ -133,9 +133,9 @@ TEST(CanonicalJson, CompactWithMembersInCodePointOrder)
     doc["Z"] = JsonArray{};
     doc["\xC3\xA9"] = nullptr;                         // U+00E9 sorts after every ASCII key
     doc["\xEF\xBD\x81"] = std::int64_t{-9007199254740993};  // U+FF41 after U+00E9
-    doc["aa"] = JsonArray{1, 2.5, "x", false};
+    doc["aa"] = JsonArray{1, 2.5, "x", false, 7LL, 9u};
     EXPECT_EQ(writeCanonicalJson(doc),
-              "{\"Z\":[],\"a\":{},\"aa\":[1,2.5,\"x\",false],\"b\":true,\"\xC3\xA9\":null,"
+              "{\"Z\":[],\"a\":{},\"aa\":[1,2.5,\"x\",false,7,9],\"b\":true,\"\xC3\xA9\":null,"
               "\"\xEF\xBD\x81\":-9007199254740993}");
 }
 
