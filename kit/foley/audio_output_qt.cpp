@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// The Qt Multimedia back end: a QAudioSink in pull mode, living on its own QThread, reads from a
-// QIODevice that renders the graph. Qt's sound-server sinks drive the pull from a timer of the
-// thread they live on, which is why that thread runs an event loop of its own and never waits
-// for the user interface.
+// The Qt Multimedia back end: a QAudioSink living on its own QThread, fed from the graph by a
+// precise timer of that thread. Every few milliseconds the feeder renders exactly as much of the
+// graph as the sink has room for, so the sound server's buffer stays full however late a tick
+// comes. (Qt's own pull mode reads one period per tick of a coarse timer and never makes up a
+// late tick: the server's buffer runs dry and the start of a cue is lost.) The thread runs an
+// event loop of its own and never waits for the user interface.
 #include "foley/audio_output.h"
 
 #include "foley/foley_graph.h"
@@ -15,6 +17,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
@@ -26,30 +29,11 @@ namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr int kBytesPerFrame = 2 * static_cast<int>(sizeof(float));
-// About 60 ms of sound buffered at the server: short enough that a cue follows its click.
-constexpr qsizetype kBufferBytes = kSampleRate * kBytesPerFrame * 60 / 1000;
+// About 120 ms of sound buffered at the server: short enough that a cue follows its click, long
+// enough to ride out a busy moment of the machine.
+constexpr qsizetype kBufferBytes = kSampleRate * kBytesPerFrame * 120 / 1000;
 
-class GraphStream final : public QIODevice {
-public:
-    explicit GraphStream(FoleyGraph& graph)
-        : m_graph(graph)
-    {
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return kBufferBytes + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 frames = maxSize / kBytesPerFrame;
-        m_graph.render(reinterpret_cast<float*>(data), static_cast<size_t>(frames));
-        return frames * kBytesPerFrame;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    FoleyGraph& m_graph;
-};
+constexpr int kFeedMs = 5;
 
 class QtAudioOutput;
 
@@ -93,12 +77,19 @@ public:
                 format.setSampleFormat(QAudioFormat::Float);
                 if (!device.isFormatSupported(format))
                     return;
-                m_stream = new GraphStream(m_graph);
-                m_stream->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
                 m_sink = new QAudioSink(device, format);
                 m_sink->setBufferSize(kBufferBytes);
-                m_sink->start(m_stream);
-                ok = m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
+                m_device = m_sink->start();
+                ok = m_device && m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
+                if (!ok)
+                    return;
+                // The sink may have settled on a larger buffer than asked for.
+                m_scratch.assign(static_cast<size_t>(std::max(m_sink->bufferSize(), kBufferBytes)) / sizeof(float), 0.0f);
+                feed();
+                m_feeder = new QTimer;
+                m_feeder->setTimerType(Qt::PreciseTimer);
+                QObject::connect(m_feeder, &QTimer::timeout, m_feeder, [this] { feed(); });
+                m_feeder->start(kFeedMs);
                 m_description = "qt: " + device.description().toStdString();
             },
             Qt::BlockingQueuedConnection);
@@ -121,12 +112,13 @@ public:
         QMetaObject::invokeMethod(
             m_context,
             [this] {
+                delete m_feeder;
+                m_feeder = nullptr;
                 if (m_sink)
                     m_sink->stop();
                 delete m_sink;
                 m_sink = nullptr;
-                delete m_stream;
-                m_stream = nullptr;
+                m_device = nullptr;
             },
             Qt::BlockingQueuedConnection);
         m_thread.quit();
@@ -143,7 +135,7 @@ public:
         QMetaObject::invokeMethod(
             m_context,
             [this, &running] {
-                running = m_sink && m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
+                running = m_device && m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState;
             },
             Qt::BlockingQueuedConnection);
         return running;
@@ -152,12 +144,27 @@ public:
     std::string description() const override { return m_description; }
 
 private:
+    // Renders as much as the sink can take right now (on m_thread).
+    void feed()
+    {
+        if (!m_device)
+            return;
+        const qsizetype room = std::min<qsizetype>(m_sink->bytesFree(), qsizetype(m_scratch.size() * sizeof(float)));
+        const size_t frames = static_cast<size_t>(room / kBytesPerFrame);
+        if (frames == 0)
+            return;
+        m_graph.render(m_scratch.data(), frames);
+        m_device->write(reinterpret_cast<const char*>(m_scratch.data()), qint64(frames) * kBytesPerFrame);
+    }
+
     FoleyGraph& m_graph;
     QThread m_thread;
     QObject* m_context = nullptr;
     // Created, used and destroyed on m_thread only.
     QAudioSink* m_sink = nullptr;
-    GraphStream* m_stream = nullptr;
+    QIODevice* m_device = nullptr;  // owned by m_sink
+    QTimer* m_feeder = nullptr;
+    std::vector<float> m_scratch;
     std::string m_description;
 };
 
