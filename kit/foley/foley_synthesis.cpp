@@ -83,6 +83,8 @@ std::optional<FoleyTake> synthesizeFoleyTake(SoundFab3FoleyCue cue, int take, fl
         return std::nullopt;
     }
 
+    // Only the door and the creak use the shared envelope; the others skip its exponential.
+    const bool usesEnvelope = cue == SoundFab3FoleyCue::hydraulicDoor || cue == SoundFab3FoleyCue::steelHawserCreak;
     const float m = foleyPitchFactor(take);
     const float k = static_cast<float>(take);
     FoleyNoise noise(ordinal(cue), take);
@@ -91,7 +93,7 @@ std::optional<FoleyTake> synthesizeFoleyTake(SoundFab3FoleyCue cue, int take, fl
         const float t = static_cast<float>(j) / kRate;
         const float u = t / duration;
         const float n = noise.next();
-        const float env = std::exp(-6.5f * u);
+        const float env = usesEnvelope ? std::exp(-6.5f * u) : 1.0f;
         float s = rawSample(cue, t, u, m, n, env);
         if (std::isnan(s))
             s = 0.95f;
