@@ -2,6 +2,7 @@
 #include "foley/foley_graph.h"
 
 #include "foley/foley_types.h"
+#include "foley/korvana_sound_fab3_foley.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,20 @@ TEST(FoleyGraph, RetuningGlidesWithoutAStep)
     const float steady = largestStep(before, 2 * 11025, 2 * 22050);
     const float aroundSwitch = std::max(largestStep(after, 0, 2 * 2205), std::fabs(after[0] - before.end()[-2]));
     EXPECT_LT(aroundSwitch, steady * 1.5f);  // an instant switch steps about five times higher
+}
+
+// This binary has no application object, so no sound output can start: the engine must carry on.
+TEST(KorvanaSoundFab3Foley, AFailedStartLeavesSoundOffAndPlayGoesOn)
+{
+    KorvanaSoundFab3Foley foley;
+    for (int i = 0; i < 6; ++i)
+        foley.play(SoundFab3FoleyCue::watchEscapement, KorvanaHapticSignature::windGust);
+    ASSERT_TRUE(foley.hasAudioGraph());
+    EXPECT_FALSE(foley.isOutputRunning());
+    EXPECT_EQ(foley.audioGraph()->queuedBuffers(), 0u) << "nothing piles up for an output that is not there";
+    EXPECT_EQ(foley.roundRobinCursor(SoundFab3FoleyCue::watchEscapement), 2);
+    foley.setAcousticSpace(SoundFabAcousticSpace::concertArena);
+    EXPECT_EQ(foley.audioGraph()->targetWetDryPercent(), 48.0f);
 }
 
 }  // namespace

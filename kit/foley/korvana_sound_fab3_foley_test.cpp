@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foley/korvana_sound_fab3_foley.h"
 
+#include "foley/korvana_foley_player.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <cstdlib>
 #include <memory>
@@ -155,6 +158,44 @@ TEST(KorvanaSoundFab3Foley, BuildAllPoolsAgainLeavesThePoolsAlone)
     EXPECT_EQ(report.totalBuffers, 32);
     EXPECT_TRUE(report.roundRobinVarianceNonZero);
     EXPECT_EQ(foley.pools().of(Cue::rainRoof)[2].left.data(), before);
+}
+
+TEST(KorvanaFoleyPlayer, NamesFromQmlReachTheSharedEngine)
+{
+    KorvanaFoleyPlayer player;
+    QSignalSpy muted(&player, &KorvanaFoleyPlayer::mutedChanged);
+    QSignalSpy space(&player, &KorvanaFoleyPlayer::acousticSpaceChanged);
+    player.setMuted(true);
+    player.setMuted(true);
+    EXPECT_EQ(muted.count(), 1);
+    auto& shared = KorvanaSoundFab3Foley::shared();
+    EXPECT_TRUE(shared.isMuted());
+
+    struct Case { const char* cue; const char* haptic; bool calls; std::optional<Haptic> carried; };
+    const Case cases[] = {
+        {"uiGlassConfirm", "successChime", true, Haptic::successChime},
+        {"softCloseLatch", "", true, std::nullopt},
+        {"subBassThump", "noSuchHaptic", true, std::nullopt},
+        {"thunderClap", "softClick", false, std::nullopt},
+        {"", "", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto before = shared.callCount();
+        player.play(QString::fromUtf8(c.cue), QString::fromUtf8(c.haptic));
+        ASSERT_EQ(shared.callCount(), before + (c.calls ? 1 : 0)) << c.cue;
+        if (c.calls) {
+            const FoleyCall last = shared.recentCalls().back();
+            EXPECT_EQ(rawValue(last.cue), c.cue);
+            EXPECT_EQ(last.haptic, c.carried) << c.cue;
+        }
+    }
+
+    player.setAcousticSpace(QStringLiteral("muffledInterior"));
+    player.setAcousticSpace(QStringLiteral("muffledInterior"));
+    player.setAcousticSpace(QStringLiteral("cathedral"));
+    EXPECT_EQ(space.count(), 1);
+    EXPECT_EQ(player.acousticSpace(), QStringLiteral("muffledInterior"));
+    EXPECT_EQ(shared.acousticSpace(), Space::muffledInterior);
 }
 
 }  // namespace
