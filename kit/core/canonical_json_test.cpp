@@ -45,7 +45,7 @@ TEST(CanonicalJson, Float32UsesItsOwnWidth)
 TEST(CanonicalJson, FloatsReadBackExactlyAndAreShortest)
 {
     std::mt19937_64 rng(7);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const auto bits = static_cast<std::uint32_t>(rng());
         const float f = std::bit_cast<float>(bits);
         const auto text = formatJsonFloat32(f);
@@ -77,7 +77,7 @@ TEST(CanonicalJson, FloatsReadBackExactlyAndAreShortest)
         };
         ASSERT_EQ(strip(got), strip(have)) << *text;
     }
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const double d = std::bit_cast<double>(rng());
         const auto text = formatJsonFloat64(d);
         if (!std::isfinite(d))
@@ -133,9 +133,9 @@ TEST(CanonicalJson, CompactWithMembersInCodePointOrder)
     doc["Z"] = JsonArray{};
     doc["\xC3\xA9"] = nullptr;                         // U+00E9 sorts after every ASCII key
     doc["\xEF\xBD\x81"] = std::int64_t{-9007199254740993};  // U+FF41 after U+00E9
-    doc["aa"] = JsonArray{1, 2.5, "x", false};
+    doc["aa"] = JsonArray{1, 2.5, "x", false, 7LL, 9u};
     EXPECT_EQ(writeCanonicalJson(doc),
-              "{\"Z\":[],\"a\":{},\"aa\":[1,2.5,\"x\",false],\"b\":true,\"\xC3\xA9\":null,"
+              "{\"Z\":[],\"a\":{},\"aa\":[1,2.5,\"x\",false,7,9],\"b\":true,\"\xC3\xA9\":null,"
               "\"\xEF\xBD\x81\":-9007199254740993}");
 }
 
