@@ -162,5 +162,13 @@ TEST(JsonRead, TypedMembersCheckTypeAndWidth)
         EXPECT_FALSE(parseJson(bad)) << bad;
 }
 
+TEST(JsonRead, ParsedValuesWriteCanonically)
+{
+    const auto json = parseJson(R"( {"b":[1, -2, 3.0, 1e2, 18446744073709551615, "a/\u00e9"], "a":{"z":null,"y":false}} )");
+    ASSERT_TRUE(json);
+    EXPECT_EQ(writeCanonicalJson(toJsonValue(*json)),
+              "{\"a\":{\"y\":false,\"z\":null},\"b\":[1,-2,3,100,1.8446744073709552e+19,\"a\\/\xC3\xA9\"]}");
+}
+
 }  // namespace
 }  // namespace korvana
