@@ -43,7 +43,12 @@ std::optional<DeterministicReplayPackage> decodeReplay(std::span<const std::uint
     const auto raw = lzfse::decode(bytes);
     if (!raw)
         return std::nullopt;
-    const auto json = parseJson({reinterpret_cast<const char*>(raw->data()), raw->size()});
+    return parseReplayJson({reinterpret_cast<const char*>(raw->data()), raw->size()});
+}
+
+std::optional<DeterministicReplayPackage> parseReplayJson(std::string_view text)
+{
+    const auto json = parseJson(text);
     if (!json || !json->is_object())
         return std::nullopt;
     DeterministicReplayPackage package;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvana {
@@ -46,6 +47,10 @@ std::optional<std::string> replayJson(const DeterministicReplayPackage& package)
 // Canonical JSON compressed with LZFSE; nothing when the JSON cannot be written (a NaN or
 // infinite value) or the result would be kReplayLimitBytes or longer.
 std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(const DeterministicReplayPackage& package);
+
+// The package read back from its JSON: all four package keys and all four keys of every
+// keyframe are required, with their types; keys the format does not define are ignored.
+std::optional<DeterministicReplayPackage> parseReplayJson(std::string_view json);
 
 // Nothing for anything that is not LZFSE data holding a package with all its fields (unknown
 // keys are ignored). No size limit applies here.
