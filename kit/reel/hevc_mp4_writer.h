@@ -45,6 +45,11 @@ private:
     ::AVBufferRef* m_ref = nullptr;
 };
 
+// The libx265 preset and x265 parameter string the writer uses without a render device, so
+// that comparisons with the ffmpeg tool can encode with exactly the same settings.
+std::string x265PresetName();
+std::string x265Parameters(int fps);
+
 class HevcMp4Writer {
 public:
     // Opens the file and the encoder (a VA-API device when one works, else libx265) and writes

@@ -46,6 +46,16 @@ std::string errorText(int code)
 
 }  // namespace
 
+std::string x265PresetName()
+{
+    return kX265Preset;
+}
+
+std::string x265Parameters(int fps)
+{
+    return "keyint=" + std::to_string(fps) + ":min-keyint=" + std::to_string(fps) + ":" + kX265Params;
+}
+
 HevcFrameBuffer::HevcFrameBuffer(HevcFrameBuffer&& other) noexcept
     : data(other.data), stride(other.stride), m_ref(other.m_ref)
 {
@@ -213,10 +223,8 @@ bool HevcMp4Writer::Impl::openX265()
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", kX265Preset, 0);
-    const std::string params = "keyint=" + std::to_string(settings.fps) + ":min-keyint=" + std::to_string(settings.fps) +
-                               ":" + kX265Params;
-    av_dict_set(&options, "x265-params", params.c_str(), 0);
+    av_dict_set(&options, "preset", x265PresetName().c_str(), 0);
+    av_dict_set(&options, "x265-params", x265Parameters(settings.fps).c_str(), 0);
     const int rc = avcodec_open2(codec, x265, &options);
     av_dict_free(&options);
     if (rc < 0)

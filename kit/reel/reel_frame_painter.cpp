@@ -4,13 +4,18 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace korvana {
 
 namespace {
 
-void drawSnapshot(cairo_t* cr, cairo_surface_t* image, double w, double h, double t)
+constexpr int kBands = 4;
+
+void drawSnapshot(cairo_t* cr, cairo_surface_t* image, double w, double h, double t, double rowOffset)
 {
     const double iw = cairo_image_surface_get_width(image);
     const double ih = cairo_image_surface_get_height(image);
@@ -32,7 +37,7 @@ void drawSnapshot(cairo_t* cr, cairo_surface_t* image, double w, double h, doubl
     // The image is drawn upright, so place it in top-left coordinates.
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_translate(cr, x, h - (y + dh));
+    cairo_translate(cr, x, h - (y + dh) - rowOffset);
     cairo_scale(cr, dw / iw, dh / ih);
     cairo_set_source_surface(cr, image, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
@@ -76,12 +81,13 @@ void pill(cairo_t* cr, double x, double y, double w, double h, double radius)
     cairo_close_path(cr);
 }
 
-}  // namespace
 
-bool paintReelFrame(std::uint8_t* bgra, int stride, const ReelFrameDesign& design, double t)
+// Paints rows [firstRow, firstRow + rows) of the frame (rows counted from the top) into memory
+// that starts at that first row.
+bool paintBand(std::uint8_t* rowsStart, int stride, const ReelFrameDesign& design, double t, int firstRow, int rows)
 {
     cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(bgra, CAIRO_FORMAT_ARGB32, design.width, design.height, stride);
+        cairo_image_surface_create_for_data(rowsStart, CAIRO_FORMAT_ARGB32, design.width, rows, stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;
@@ -91,8 +97,8 @@ bool paintReelFrame(std::uint8_t* bgra, int stride, const ReelFrameDesign& desig
     const double h = design.height;
     const auto [r, g, b] = design.accentRGB;
 
-    // y grows upwards from the bottom edge.
-    cairo_translate(cr, 0, h);
+    // y grows upwards from the bottom edge of the whole frame.
+    cairo_translate(cr, 0, h - firstRow);
     cairo_scale(cr, 1, -1);
 
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -101,7 +107,7 @@ bool paintReelFrame(std::uint8_t* bgra, int stride, const ReelFrameDesign& desig
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 
     if (design.snapshot)
-        drawSnapshot(cr, design.snapshot, w, h, t);
+        drawSnapshot(cr, design.snapshot, w, h, t, firstRow);
     else
         drawGlow(cr, w, h, t, r, g, b);
 
@@ -125,6 +131,33 @@ bool paintReelFrame(std::uint8_t* bgra, int stride, const ReelFrameDesign& desig
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
     return true;
+}
+
+}  // namespace
+
+bool paintReelFrame(std::uint8_t* bgra, int stride, const ReelFrameDesign& design, double t)
+{
+    // The glow is a per-pixel gradient over the whole picture; bands of rows are independent,
+    // so large frames are painted by a few threads at once (each pixel comes out the same).
+    const int bands = design.height >= 512 ? kBands : 1;
+    const int rowsPerBand = (design.height + bands - 1) / bands;
+    std::vector<std::thread> helpers;
+    std::atomic<bool> ok = true;
+    for (int band = 1; band < bands; ++band) {
+        const int first = band * rowsPerBand;
+        const int rows = std::min(rowsPerBand, design.height - first);
+        if (rows <= 0)
+            break;
+        helpers.emplace_back([&, first, rows] {
+            if (!paintBand(bgra + std::size_t(first) * stride, stride, design, t, first, rows))
+                ok = false;
+        });
+    }
+    if (!paintBand(bgra, stride, design, t, 0, std::min(rowsPerBand, design.height)))
+        ok = false;
+    for (auto& helper : helpers)
+        helper.join();
+    return ok;
 }
 
 }  // namespace korvana
