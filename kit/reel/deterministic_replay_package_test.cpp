@@ -99,25 +99,30 @@ std::size_t packedSize(const DeterministicReplayPackage& p)
     return lzfse::encode(Bytes(json.begin(), json.end())).size();
 }
 
-// A package whose compressed form has exactly `target` bytes, found by search.
+// A package whose compressed form has exactly `target` bytes, found by search: bisect the
+// keyframe count to just below the target, then the length of the last tag (the size grows
+// by about a byte per letter, so a close start leaves a short scan).
 std::optional<DeterministicReplayPackage> packageOfPackedSize(std::size_t target)
 {
-    for (unsigned seed = 1; seed < 20; ++seed) {
-        int lo = 1, hi = 4000;  // the most keyframes that stay below target - 200
+    auto smallestAtLeast = [](int lo, int hi, auto&& size, std::size_t goal) {
         while (lo < hi) {
-            const int mid = (lo + hi + 1) / 2;
-            if (packedSize(noisyPackage(mid, 0, seed)) < target - 200)
-                lo = mid;
+            const int mid = (lo + hi) / 2;
+            if (size(mid) >= goal)
+                hi = mid;
             else
-                hi = mid - 1;
+                lo = mid + 1;
         }
-        for (int extra = 0; extra < 1200; ++extra) {
-            auto p = noisyPackage(lo, extra, seed);
-            const std::size_t size = packedSize(p);
-            if (size == target)
+        return lo;
+    };
+    for (unsigned seed = 1; seed < 10; ++seed) {
+        const int keyframes =
+            smallestAtLeast(1, 4000, [&](int n) { return packedSize(noisyPackage(n, 0, seed)); }, target - 200) - 1;
+        const int extra = smallestAtLeast(
+            0, 2000, [&](int e) { return packedSize(noisyPackage(keyframes, e, seed)); }, target);
+        for (int e = std::max(0, extra - 8); e <= extra + 8; ++e) {
+            auto p = noisyPackage(keyframes, e, seed);
+            if (packedSize(p) == target)
                 return p;
-            if (size > target)
-                break;
         }
     }
     return std::nullopt;
