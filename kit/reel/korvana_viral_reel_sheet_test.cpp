@@ -30,6 +30,9 @@ protected:
         static int argc = 1;
         static char name[] = "korvana_viral_reel_sheet_test";
         static char* argv[] = {name, nullptr};
+        // Without a display the window is rendered offscreen; it is still a real window.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         app = new QGuiApplication(argc, argv);
     }
@@ -92,7 +95,7 @@ TEST_F(ReelSheet, RendersThenOffersTheClip)
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(item("renderSpinner")->isVisible());
 
-    ASSERT_TRUE(done.wait(180000));
+    ASSERT_TRUE(!done.isEmpty() || done.wait(180000));
     EXPECT_FALSE(state->isExporting());
     EXPECT_FALSE(button->isVisible());
     EXPECT_TRUE(item("resultCard")->isVisible());
@@ -124,7 +127,7 @@ TEST_F(ReelSheet, ShowsTheFailureAndLetsTheUserTryAgain)
     state->setProperty("requestWidth", 361);
     QSignalSpy exporting(state, &KorvanaReelSheetState::isExportingChanged);
     click(item("renderButton"));
-    ASSERT_TRUE(exporting.wait(60000) || !state->isExporting());
+    ASSERT_TRUE(!state->isExporting() || exporting.wait(60000));
     QQuickItem* error = item("errorText");
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->property("text").toString(), "Could not initialize hardware video writer.");
@@ -137,7 +140,7 @@ TEST_F(ReelSheet, ShowsTheFailureAndLetsTheUserTryAgain)
     click(item("renderButton"));
     EXPECT_TRUE(state->errorText().isEmpty());  // cleared as the second render starts
     EXPECT_FALSE(error->isVisible());
-    ASSERT_TRUE(done.wait(180000));
+    ASSERT_TRUE(!done.isEmpty() || done.wait(180000));
     EXPECT_TRUE(state->hasReceipt());
     EXPECT_TRUE(state->errorText().isEmpty());
 }
