@@ -87,6 +87,85 @@ TEST(Lzfse, MalformedStreamsAreRejected)
     EXPECT_EQ(count, 13);
 }
 
+// The same block with its header written out plainly ("bvx1"): every field as a full-width
+// little-endian integer and the frequency tables as 16-bit values.
+Bytes asPlainHeaderStream(const Bytes& v2)
+{
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t(v2[at]) | std::uint32_t(v2[at + 1]) << 8 | std::uint32_t(v2[at + 2]) << 16 |
+               std::uint32_t(v2[at + 3]) << 24;
+    };
+    const std::uint64_t f0 = u32(8) | std::uint64_t(u32(12)) << 32;
+    const std::uint64_t f1 = u32(16) | std::uint64_t(u32(20)) << 32;
+    const std::uint64_t f2 = u32(24) | std::uint64_t(u32(28)) << 32;
+    auto bits = [](std::uint64_t v, int at, int n) { return std::uint32_t((v >> at) & ((1ull << n) - 1)); };
+    const std::uint32_t headerSize = bits(f2, 0, 32), litBytes = bits(f0, 20, 20), lmdBytes = bits(f1, 40, 20);
+
+    // Frequencies: a prefix code read from the low bits (2, 3 or 5 bits; 8 and 14 bits with a value).
+    std::vector<std::uint16_t> freq;
+    std::uint64_t acc = 0;
+    int accBits = 0;
+    std::size_t pos = 32;
+    while (freq.size() < 360) {
+        while (accBits <= 56 && pos < headerSize) {
+            acc |= std::uint64_t(v2[pos++]) << accBits;
+            accBits += 8;
+        }
+        int n;
+        std::uint16_t value;
+        if ((acc & 3) == 0) { n = 2; value = 0; }
+        else if ((acc & 3) == 2) { n = 2; value = 1; }
+        else if ((acc & 7) == 1) { n = 3; value = 2; }
+        else if ((acc & 7) == 5) { n = 3; value = 3; }
+        else if ((acc & 15) == 7) { n = 8; value = std::uint16_t(8 + ((acc >> 4) & 15)); }
+        else if ((acc & 15) == 15) { n = 14; value = std::uint16_t(24 + ((acc >> 4) & 1023)); }
+        else { n = 5; value = std::uint16_t(4 + ((acc >> 3) & 3)); }
+        freq.push_back(value);
+        acc >>= n;
+        accBits -= n;
+    }
+
+    Bytes out(772, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        out[at] = std::uint8_t(v);
+        out[at + 1] = std::uint8_t(v >> 8);
+    };
+    put32(0, 0x31787662);  // "bvx1"
+    put32(4, u32(4));
+    put32(8, litBytes + lmdBytes);
+    put32(12, bits(f0, 0, 20));
+    put32(16, bits(f0, 40, 20));
+    put32(20, litBytes);
+    put32(24, lmdBytes);
+    put32(28, std::uint32_t(int(bits(f0, 60, 3)) - 7));
+    for (int i = 0; i < 4; ++i)
+        put16(32 + 2 * i, bits(f1, 10 * i, 10));
+    put32(40, std::uint32_t(int(bits(f1, 60, 3)) - 7));
+    put16(44, bits(f2, 32, 10));
+    put16(46, bits(f2, 42, 10));
+    put16(48, bits(f2, 52, 10));
+    for (std::size_t i = 0; i < freq.size(); ++i)
+        put16(50 + 2 * i, freq[i]);
+    out.insert(out.end(), v2.begin() + headerSize, v2.begin() + headerSize + litBytes + lmdBytes);
+    out.insert(out.end(), v2.begin() + headerSize + litBytes + lmdBytes, v2.end());  // the end marker
+    return out;
+}
+
+TEST(Lzfse, PlainHeaderBlocksDecodeLikePackedOnes)
+{
+    for (const char* name : {"text_4096", "actions_40k", "repetitive_300k"}) {
+        SCOPED_TRACE(name);
+        const Bytes packed = readFile(kVectors / (std::string(name) + ".lzfse"));
+        const Bytes plain = asPlainHeaderStream(packed);
+        EXPECT_EQ(std::string(plain.begin(), plain.begin() + 4), "bvx1");
+        EXPECT_EQ(lzfse::decode(plain), readFile(kVectors / (std::string(name) + ".bin")));
+    }
+}
+
 TEST(Lzfse, EveryTruncationOfAValidStreamIsRejected)
 {
     const Bytes stream = readFile(kVectors / "mixed_blocks.lzfse");
