@@ -377,7 +377,16 @@ void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
     for (std::size_t i = 0; i < nMatches; ++i) {
         const Triple& t = block.triples[i];
         std::uint32_t d = t.distance;
-        if (t.length == 0 || d == previous) {
+        if (t.length == 0) {
+            // Literals only: the distance is not used, but decoders still check it against the
+            // output, so send an explicit 1 until the block has a distance to repeat.
+            if (previous == 0) {
+                d = 1;
+                previous = 1;
+            } else {
+                d = 0;
+            }
+        } else if (d == previous) {
             d = 0;
         } else {
             previous = d;
