@@ -35,6 +35,8 @@ protected:
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         app = new QGuiApplication(argc, argv);
+        // The engine still records every cue it is asked for; muted, it opens no audio output.
+        KorvanaSoundFab3Foley::shared().setMuted(true);
     }
 
     void SetUp() override
