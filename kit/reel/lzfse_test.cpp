@@ -238,7 +238,7 @@ TEST(Lzfse, ReferenceOriginalsRoundTripThroughOurEncoder)
         const Bytes packed = lzfse::encode(original);
         const Bytes reference = readFile(kVectors / (std::string(name) + ".lzfse"));
         EXPECT_EQ(lzfse::decode(packed), original);
-        // Within reach of the reference encoder's size.
+        // Within reach of the stream sizes in the shared vectors.
         EXPECT_LT(packed.size(), reference.size() * 13 / 10 + 64);
     }
 }
