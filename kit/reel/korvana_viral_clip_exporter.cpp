@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reel/korvana_viral_clip_exporter.h"
+
+#include "reel/hevc_mp4_writer.h"
+#include "reel/reel_frame_painter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace korvana {
+
+QString KorvanaViralClipError::description() const
+{
+    switch (m_kind) {
+    case Kind::finishFailed:
+        return QStringLiteral("Video finalization failed: ") + m_message;
+    case Kind::writerCreationFailed:
+        return QStringLiteral("Could not initialize hardware video writer.");
+    case Kind::pixelBufferPoolMissing:
+        return QStringLiteral("Could not allocate hardware pixel buffer pool.");
+    }
+    return {};
+}
+
+QString errorDescription(const ViralClipExportResult& result)
+{
+    if (const auto* e = std::get_if<KorvanaViralClipError>(&result))
+        return e->description();
+    if (const auto* c = std::get_if<KorvanaCancellationError>(&result))
+        return c->description();
+    return {};
+}
+
+QString reelSummaryLine(const ViralClipExportReceipt& r)
+{
+    return QString::asprintf("%lldx%lld · %lld fps %s · %.0f KB (%.2fs)", static_cast<long long>(r.width),
+                             static_cast<long long>(r.height), static_cast<long long>(r.fps),
+                             r.codecName.toUtf8().constData(), r.sizeKB(), r.encodeSeconds);
+}
+
+namespace KorvanaViralClipExporter {
+
+namespace {
+
+constexpr std::int64_t kAverageBitRate = 4'800'000;
+
+QString defaultOutputPath()
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("Korvana_Reel_") + uuid.left(8) + QStringLiteral(".mp4"));
+}
+
+// The snapshot as a Cairo surface over a premultiplied copy that lives as long as the surface.
+struct SnapshotSurface {
+    QImage image;
+    cairo_surface_t* surface = nullptr;
+
+    explicit SnapshotSurface(const std::optional<QImage>& source)
+    {
+        if (!source || source->isNull())
+            return;
+        image = source->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        surface = cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
+                                                      static_cast<int>(image.bytesPerLine()));
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+        }
+    }
+    ~SnapshotSurface()
+    {
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+    SnapshotSurface(const SnapshotSurface&) = delete;
+    SnapshotSurface& operator=(const SnapshotSurface&) = delete;
+};
+
+// Sleeps for the given time unless a stop is requested first; false when stopped.
+bool cancellableSleep(std::chrono::milliseconds duration, std::stop_token stop)
+{
+    std::mutex mutex;
+    std::condition_variable_any cv;
+    std::unique_lock lock(mutex);
+    cv.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
+}
+
+}  // namespace
+
+ViralClipExportResult exportVerticalReel(const QString& /*title*/, const QString& /*subtitle*/,
+                                         std::array<double, 3> accentRGB, const std::optional<QImage>& sourceSnapshot,
+                                         std::int64_t width, std::int64_t height, std::int64_t fps,
+                                         std::int64_t frameCount, const std::optional<QUrl>& outputURL,
+                                         std::stop_token stop)
+{
+    // The title and subtitle are not drawn: the frames carry no text.
+    const auto start = std::chrono::steady_clock::now();
+    const QString path = outputURL ? outputURL->toLocalFile() : defaultOutputPath();
+    if (!path.isEmpty())
+        QFile::remove(path);
+
+    // 4:2:0 video needs even sizes; the time scale is a 32-bit number.
+    constexpr std::int64_t kMaxSide = 16384;
+    if (path.isEmpty() || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width % 2 ||
+        height % 2 || fps <= 0 || fps > std::numeric_limits<std::int32_t>::max() || frameCount < 0)
+        return KorvanaViralClipError::writerCreationFailed();
+
+    auto writer = HevcMp4Writer::create(QFile::encodeName(path).toStdString(),
+                                        {int(width), int(height), int(fps), kAverageBitRate});
+    if (!writer)
+        return KorvanaViralClipError::writerCreationFailed();
+    if (!writer->hasBufferPool())
+        return KorvanaViralClipError::pixelBufferPoolMissing();
+
+    const SnapshotSurface snapshot(sourceSnapshot);
+    const ReelFrameDesign design{int(width), int(height), accentRGB, snapshot.surface};
+    const double lastIndex = double(std::max<std::int64_t>(frameCount, 2) - 1);
+    for (std::int64_t i = 0; i < frameCount; ++i) {
+        if (stop.stop_requested())
+            return KorvanaCancellationError{};  // the writer is abandoned, the partial file stays
+        while (!writer->isReadyForMoreMediaData()) {
+            if (!cancellableSleep(std::chrono::milliseconds(2), stop))
+                return KorvanaCancellationError{};
+        }
+        HevcFrameBuffer buffer = writer->takeBuffer();
+        if (!buffer)
+            continue;
+        paintReelFrame(buffer.data, buffer.stride, design, double(i) / lastIndex);
+        writer->append(std::move(buffer), i);
+    }
+    if (const auto error = writer->finish())
+        return KorvanaViralClipError::finishFailed(error->empty() ? QStringLiteral("Unknown error")
+                                                                  : QString::fromStdString(*error));
+
+    const QFileInfo info(path);
+    ViralClipExportReceipt receipt;
+    receipt.fileURL = QUrl::fromLocalFile(path);
+    receipt.width = width;
+    receipt.height = height;
+    receipt.fps = fps;
+    receipt.frameCount = frameCount;
+    receipt.fileSizeBytes = info.exists() ? info.size() : 0;
+    receipt.encodeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    receipt.codecName = QStringLiteral("HEVC");
+    return receipt;
+}
+
+QFuture<ViralClipExportResult> exportVerticalReelAsync(const QString& title, const QString& subtitle,
+                                                       std::array<double, 3> accentRGB,
+                                                       const std::optional<QImage>& sourceSnapshot, std::int64_t width,
+                                                       std::int64_t height, std::int64_t fps, std::int64_t frameCount,
+                                                       const std::optional<QUrl>& outputURL, std::stop_token stop)
+{
+    auto promise = std::make_shared<QPromise<ViralClipExportResult>>();
+    QFuture<ViralClipExportResult> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([=] {
+        promise->addResult(exportVerticalReel(title, subtitle, accentRGB, sourceSnapshot, width, height, fps,
+                                              frameCount, outputURL, stop));
+        promise->finish();
+    });
+    return future;
+}
+
+}  // namespace KorvanaViralClipExporter
+
+}  // namespace korvana

@@ -1,0 +1,583 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reel/lzfse.h"
+#include "reel/lzfse_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace korvana::lzfse {
+
+using namespace detail;
+
+namespace {
+
+// Inputs below this size are too small for entropy-coded blocks to pay off: they are stored
+// or LZVN-coded. A block of LZ triples holds at most this many matches and literals, which
+// keeps every packed header field within its width.
+constexpr std::size_t kSmallInput = 4096;
+constexpr std::size_t kTinyInput = 8;
+constexpr std::uint32_t kMatchesPerBlock = 10000;
+constexpr std::uint32_t kLiteralsPerBlock = 4 * kMatchesPerBlock;
+constexpr std::size_t kMinMatch = 4;
+
+struct Triple {
+    std::uint32_t literals;  // L: literal bytes before the match
+    std::uint32_t length;    // M
+    std::uint32_t distance;  // D
+};
+
+// A hash table of recent positions with a few candidates per bucket. Greedy parsing with a
+// quick skip over incompressible stretches.
+class MatchFinder {
+public:
+    MatchFinder(std::span<const std::uint8_t> in, std::size_t maxDistance, int hashBits, std::size_t maxLength)
+        : m_in(in), m_maxDistance(maxDistance), m_maxLength(maxLength), m_hashBits(hashBits),
+          m_table(std::size_t{kWays} << hashBits, kEmpty)
+    {
+    }
+
+    // Length of the common prefix of a and b, at most limit bytes; the first four are known equal.
+    static std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit)
+    {
+        std::size_t len = 4;
+        while (len + 8 <= limit) {
+            const std::uint64_t x = load64(a + len) ^ load64(b + len);
+            if (x)
+                return len + (std::countr_zero(x) >> 3);
+            len += 8;
+        }
+        while (len < limit && a[len] == b[len])
+            ++len;
+        return len;
+    }
+
+    template <typename Emit>
+    void run(Emit&& emit)
+    {
+        bool emitted = false;
+        const std::uint8_t* data = m_in.data();
+        const std::size_t n = m_in.size();
+        std::size_t literalStart = 0;
+        std::size_t pos = 0;
+        std::size_t misses = 0;
+        if (n >= kMinMatch + 4) {
+            const std::size_t last = n - kMinMatch - 4;  // keep 4-byte loads in range
+            while (pos <= last) {
+                const std::uint32_t word = load32(data + pos);
+                std::uint32_t* bucket = &m_table[std::size_t{hash(word)} * kWays];
+                std::size_t bestLength = 0;
+                std::size_t bestDistance = 0;
+                for (int w = 0; w < kWays; ++w) {
+                    const std::uint32_t cand = bucket[w];
+                    if (cand == kEmpty)
+                        break;
+                    const std::size_t distance = pos - cand;
+                    if (distance == 0 || distance > m_maxDistance || load32(data + cand) != word)
+                        continue;
+                    const std::size_t len = matchLength(data + pos, data + cand, std::min(n - pos, m_maxLength));
+                    if (len > bestLength) {
+                        bestLength = len;
+                        bestDistance = distance;
+                    }
+                }
+                std::memmove(bucket + 1, bucket, (kWays - 1) * sizeof(std::uint32_t));
+                bucket[0] = static_cast<std::uint32_t>(pos);
+                if (bestLength >= kMinMatch) {
+                    // Extend backwards over literals that also match.
+                    while (pos > literalStart && pos > bestDistance &&
+                           data[pos - 1] == data[pos - 1 - bestDistance] && bestLength < m_maxLength) {
+                        --pos;
+                        ++bestLength;
+                    }
+                    emit(Triple{static_cast<std::uint32_t>(pos - literalStart), static_cast<std::uint32_t>(bestLength),
+                                static_cast<std::uint32_t>(bestDistance)});
+                    emitted = true;
+                    const std::size_t matchEnd = pos + bestLength;
+                    // Index a few positions inside the match so later data can refer to them.
+                    for (std::size_t p = pos + 1; p < matchEnd && p <= last; p += (bestLength > 64 ? 8 : 1)) {
+                        std::uint32_t* b = &m_table[std::size_t{hash(load32(data + p))} * kWays];
+                        std::memmove(b + 1, b, (kWays - 1) * sizeof(std::uint32_t));
+                        b[0] = static_cast<std::uint32_t>(p);
+                    }
+                    pos = matchEnd;
+                    literalStart = pos;
+                    misses = 0;
+                } else {
+                    ++misses;
+                    pos += 1 + (misses >> 6);
+                }
+            }
+        }
+        if (literalStart < n || !emitted)
+            emit(Triple{static_cast<std::uint32_t>(n - literalStart), 0, 0});
+    }
+
+private:
+    static constexpr int kWays = 4;
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
+    std::uint32_t hash(std::uint32_t word) const { return (word * 2654435761u) >> (32 - m_hashBits); }
+
+    std::span<const std::uint8_t> m_in;
+    std::size_t m_maxDistance;
+    std::size_t m_maxLength;
+    int m_hashBits;
+    std::vector<std::uint32_t> m_table;
+};
+
+// ---------------------------------------------------------------------------------------------
+// LZVN, for small inputs.
+
+void lzvnLiterals(std::vector<std::uint8_t>& out, const std::uint8_t* p, std::size_t n)
+{
+    while (n) {
+        const std::size_t chunk = std::min<std::size_t>(n, 271);
+        if (chunk >= 16) {
+            out.push_back(0xe0);
+            out.push_back(static_cast<std::uint8_t>(chunk - 16));
+        } else {
+            out.push_back(static_cast<std::uint8_t>(0xe0 | chunk));
+        }
+        out.insert(out.end(), p, p + chunk);
+        p += chunk;
+        n -= chunk;
+    }
+}
+
+void lzvnRepeatMatch(std::vector<std::uint8_t>& out, std::size_t m)
+{
+    while (m) {
+        const std::size_t chunk = std::min<std::size_t>(m, 271);
+        if (chunk >= 16) {
+            out.push_back(0xf0);
+            out.push_back(static_cast<std::uint8_t>(chunk - 16));
+        } else {
+            out.push_back(static_cast<std::uint8_t>(0xf0 | chunk));
+        }
+        m -= chunk;
+    }
+}
+
+// One match with up to three literals in front; opcodes that carry a distance limit the match
+// length they can hold, the rest of the match repeats the distance.
+void lzvnMatch(std::vector<std::uint8_t>& out, const std::uint8_t* lit, std::size_t l, std::size_t m,
+               std::size_t d, std::size_t& previous)
+{
+    std::size_t first;
+    if (d == previous && l == 0) {
+        lzvnRepeatMatch(out, m);
+        return;
+    }
+    if (d == previous) {  // previous distance with literals: LLMMM110
+        const std::size_t maxM = l == 1 ? 8 : 6;
+        first = std::min(m, maxM);
+        out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | 6));
+    } else if (d < 0x600 && m <= (l == 0 ? 10 : l == 1 ? 8 : 6)) {  // small distance
+        first = m;
+        out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | d >> 8));
+        out.push_back(static_cast<std::uint8_t>(d & 0xff));
+    } else if (d < 0x4000) {  // medium distance: 101LLMMM DDDDDDMM DDDDDDDD
+        first = std::min<std::size_t>(m, 34);
+        const std::size_t mm = first - 3;
+        out.push_back(static_cast<std::uint8_t>(0xa0 | l << 3 | mm >> 2));
+        out.push_back(static_cast<std::uint8_t>((d & 0x3f) << 2 | (mm & 3)));
+        out.push_back(static_cast<std::uint8_t>(d >> 6));
+    } else {  // large distance: LLMMM111 DDDDDDDD DDDDDDDD
+        first = std::min(m, l == 0 ? std::size_t{10} : l == 1 ? std::size_t{8} : std::size_t{6});
+        out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | 7));
+        out.push_back(static_cast<std::uint8_t>(d & 0xff));
+        out.push_back(static_cast<std::uint8_t>(d >> 8));
+    }
+    out.insert(out.end(), lit, lit + l);
+    previous = d;
+    lzvnRepeatMatch(out, m - first);
+}
+
+std::vector<std::uint8_t> encodeLzvn(std::span<const std::uint8_t> in)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(in.size() + in.size() / 16 + 16);
+    MatchFinder finder(in, 0xffff, 12, in.size());
+    std::size_t pos = 0;
+    std::size_t previous = 0;
+    finder.run([&](const Triple& t) {
+        const std::uint8_t* lit = in.data() + pos;
+        if (t.length == 0) {
+            lzvnLiterals(out, lit, t.literals);
+        } else {
+            const std::size_t attached = t.literals & 3;
+            lzvnLiterals(out, lit, t.literals - attached);
+            lzvnMatch(out, lit + t.literals - attached, attached, t.length, t.distance, previous);
+        }
+        pos += t.literals + t.length;
+    });
+    out.push_back(0x06);  // end of stream, padded to eight bytes
+    out.insert(out.end(), 7, 0);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finite-state entropy coding.
+
+// Scales counts to frequencies that add up to nStates, every present symbol keeping at least 1.
+void normalize(const std::uint32_t* counts, int nSymbols, int nStates, std::uint16_t* freq)
+{
+    std::uint64_t total = 0;
+    for (int i = 0; i < nSymbols; ++i)
+        total += counts[i];
+    std::fill(freq, freq + nSymbols, 0);
+    if (total == 0)
+        return;
+    int sum = 0;
+    int largest = 0;
+    for (int i = 0; i < nSymbols; ++i) {
+        if (!counts[i])
+            continue;
+        const int f = std::max(1, static_cast<int>((std::uint64_t{counts[i]} * nStates + total / 2) / total));
+        freq[i] = static_cast<std::uint16_t>(f);
+        sum += f;
+        if (counts[i] > counts[largest])
+            largest = i;
+    }
+    if (sum < nStates) {
+        freq[largest] = static_cast<std::uint16_t>(freq[largest] + (nStates - sum));
+        return;
+    }
+    while (sum > nStates) {
+        int top = 0;
+        for (int i = 1; i < nSymbols; ++i)
+            if (freq[i] > freq[top])
+                top = i;
+        // Take from the most frequent symbol, but never more than it can spare.
+        const int spare = freq[top] - 1;
+        const int take = std::min(spare, std::max(1, (sum - nStates) / 2));
+        freq[top] = static_cast<std::uint16_t>(freq[top] - take);
+        sum -= take;
+    }
+}
+
+struct EncoderEntry {
+    std::int16_t s0 = 0;
+    std::int16_t k = 0;
+    std::int16_t delta0 = 0;
+    std::int16_t delta1 = 0;
+};
+
+void buildEncoderTable(int nStates, const std::uint16_t* freq, int nSymbols, EncoderEntry* table)
+{
+    int offset = 0;
+    for (int s = 0; s < nSymbols; ++s) {
+        const int f = freq[s];
+        if (f == 0)
+            continue;
+        const int k = stateShift(f, nStates);
+        table[s].s0 = static_cast<std::int16_t>((f << k) - nStates);
+        table[s].k = static_cast<std::int16_t>(k);
+        table[s].delta0 = static_cast<std::int16_t>(offset - f + (nStates >> k));
+        table[s].delta1 = k > 0 ? static_cast<std::int16_t>(offset - f + (nStates >> (k - 1))) : 0;
+        offset += f;
+    }
+}
+
+// Bits are written front to back, least significant first; the decoder reads them from the end.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
+
+    void push(int n, std::uint64_t bits)
+    {
+        m_acc |= bits << m_bits;
+        m_bits += n;
+    }
+
+    void flush()
+    {
+        const int bytes = m_bits >> 3;
+        std::uint8_t word[8];
+        store64(word, m_acc);
+        m_out.insert(m_out.end(), word, word + bytes);
+        m_acc = bytes == 8 ? 0 : m_acc >> (8 * bytes);
+        m_bits -= 8 * bytes;
+    }
+
+    // Pads to whole bytes; returns the final bit count (-7 to 0) the decoder starts from.
+    int finish()
+    {
+        const int bytes = (m_bits + 7) >> 3;
+        std::uint8_t word[8];
+        store64(word, m_acc);
+        m_out.insert(m_out.end(), word, word + bytes);
+        const int final = m_bits - 8 * bytes;
+        m_acc = 0;
+        m_bits = 0;
+        return final;
+    }
+
+private:
+    std::vector<std::uint8_t>& m_out;
+    std::uint64_t m_acc = 0;
+    int m_bits = 0;
+};
+
+// Encodes one symbol; the state walks backwards through the decoder's table.
+inline void encodeSymbol(std::uint32_t& state, const EncoderEntry& e, BitWriter& w, int extraBits = 0,
+                         std::uint32_t extra = 0)
+{
+    const bool hi = static_cast<std::int32_t>(state) >= e.s0;
+    const int n = hi ? e.k : e.k - 1;
+    const std::uint32_t bits = state & ((1u << n) - 1);
+    w.push(extraBits + n, (std::uint64_t{bits} << extraBits) | extra);
+    state = static_cast<std::uint32_t>((hi ? e.delta0 : e.delta1) + static_cast<std::int32_t>(state >> n));
+}
+
+template <std::size_t N>
+int symbolOf(const std::array<std::int32_t, N>& base, std::uint32_t value)
+{
+    const auto it = std::upper_bound(base.begin(), base.end(), static_cast<std::int32_t>(value));
+    return static_cast<int>(it - base.begin()) - 1;
+}
+
+void encodeFrequency(std::uint32_t v, std::uint32_t& code, int& bits)
+{
+    static constexpr std::uint8_t kCode[8] = {0b00, 0b10, 0b001, 0b101, 0b00011, 0b01011, 0b10011, 0b11011};
+    static constexpr std::uint8_t kBits[8] = {2, 2, 3, 3, 5, 5, 5, 5};
+    if (v < 8) {
+        code = kCode[v];
+        bits = kBits[v];
+    } else if (v < 24) {
+        code = 0b0111 | (v - 8) << 4;
+        bits = 8;
+    } else {
+        code = 0b1111 | (v - 24) << 4;
+        bits = 14;
+    }
+}
+
+struct Block {
+    std::vector<std::uint8_t> literals;
+    std::vector<Triple> triples;
+    std::uint32_t rawBytes = 0;
+};
+
+void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
+{
+    std::vector<std::uint8_t> literals = block.literals;
+    while (literals.size() % 4)
+        literals.push_back(literals.empty() ? 0 : literals.back());
+    const std::size_t nMatches = block.triples.size();
+
+    // Symbols: a distance equal to the previous one is sent as 0.
+    std::vector<std::uint8_t> lSym(nMatches), mSym(nMatches), dSym(nMatches);
+    std::vector<std::uint32_t> dValue(nMatches);
+    std::array<std::uint32_t, kLSymbols> lCount{};
+    std::array<std::uint32_t, kMSymbols> mCount{};
+    std::array<std::uint32_t, kDSymbols> dCount{};
+    std::array<std::uint32_t, kLiteralSymbols> literalCount{};
+    std::uint32_t previous = 0;
+    for (std::size_t i = 0; i < nMatches; ++i) {
+        const Triple& t = block.triples[i];
+        std::uint32_t d = t.distance;
+        if (t.length == 0) {
+            // Literals only: the distance is not used, but decoders still check it against the
+            // output, so send an explicit 1 until the block has a distance to repeat.
+            if (previous == 0) {
+                d = 1;
+                previous = 1;
+            } else {
+                d = 0;
+            }
+        } else if (d == previous) {
+            d = 0;
+        } else {
+            previous = d;
+        }
+        dValue[i] = d;
+        lSym[i] = static_cast<std::uint8_t>(symbolOf(kLBase, t.literals));
+        mSym[i] = static_cast<std::uint8_t>(symbolOf(kMBase, t.length));
+        dSym[i] = static_cast<std::uint8_t>(symbolOf(kDBase, d));
+        ++lCount[lSym[i]];
+        ++mCount[mSym[i]];
+        ++dCount[dSym[i]];
+    }
+    for (std::uint8_t c : literals)
+        ++literalCount[c];
+
+    std::array<std::uint16_t, kLSymbols> lFreq;
+    std::array<std::uint16_t, kMSymbols> mFreq;
+    std::array<std::uint16_t, kDSymbols> dFreq;
+    std::array<std::uint16_t, kLiteralSymbols> literalFreq;
+    normalize(lCount.data(), kLSymbols, kLStates, lFreq.data());
+    normalize(mCount.data(), kMSymbols, kMStates, mFreq.data());
+    normalize(dCount.data(), kDSymbols, kDStates, dFreq.data());
+    normalize(literalCount.data(), kLiteralSymbols, kLiteralStates, literalFreq.data());
+
+    // Header: fixed fields are filled in once the payload sizes and final states are known.
+    const std::size_t headerStart = out.size();
+    out.resize(headerStart + kV2FixedHeaderSize);
+    {
+        std::uint64_t acc = 0;
+        int bits = 0;
+        auto put = [&](const std::uint16_t* f, int n) {
+            for (int i = 0; i < n; ++i) {
+                std::uint32_t code;
+                int len;
+                encodeFrequency(f[i], code, len);
+                acc |= std::uint64_t{code} << bits;
+                bits += len;
+                while (bits >= 8) {
+                    out.push_back(static_cast<std::uint8_t>(acc));
+                    acc >>= 8;
+                    bits -= 8;
+                }
+            }
+        };
+        put(lFreq.data(), kLSymbols);
+        put(mFreq.data(), kMSymbols);
+        put(dFreq.data(), kDSymbols);
+        put(literalFreq.data(), kLiteralSymbols);
+        if (bits)
+            out.push_back(static_cast<std::uint8_t>(acc));
+    }
+    const std::size_t headerSize = out.size() - headerStart;
+
+    // Literals, four interleaved states, last literal first.
+    std::array<EncoderEntry, kLiteralSymbols> literalTable;
+    buildEncoderTable(kLiteralStates, literalFreq.data(), kLiteralSymbols, literalTable.data());
+    std::uint32_t ls[4] = {0, 0, 0, 0};
+    BitWriter w(out);
+    for (std::size_t i = literals.size(); i > 0;) {
+        i -= 4;
+        encodeSymbol(ls[3], literalTable[literals[i + 3]], w);
+        encodeSymbol(ls[2], literalTable[literals[i + 2]], w);
+        encodeSymbol(ls[1], literalTable[literals[i + 1]], w);
+        encodeSymbol(ls[0], literalTable[literals[i + 0]], w);
+        w.flush();
+    }
+    const int literalBits = w.finish();
+    const std::size_t literalPayload = out.size() - headerStart - headerSize;
+
+    // Triples, last first; within a triple D, then M, then L so that L is read first.
+    std::array<EncoderEntry, kLSymbols> lTable;
+    std::array<EncoderEntry, kMSymbols> mTable;
+    std::array<EncoderEntry, kDSymbols> dTable;
+    buildEncoderTable(kLStates, lFreq.data(), kLSymbols, lTable.data());
+    buildEncoderTable(kMStates, mFreq.data(), kMSymbols, mTable.data());
+    buildEncoderTable(kDStates, dFreq.data(), kDSymbols, dTable.data());
+    std::uint32_t lState = 0, mState = 0, dState = 0;
+    // Decoders refill their bit buffer eight bytes at a time and may not look before the start
+    // of this stream, so it opens with eight bytes that are never read as bits.
+    out.insert(out.end(), 8, 0);
+    for (std::size_t i = nMatches; i > 0;) {
+        --i;
+        const Triple& t = block.triples[i];
+        encodeSymbol(dState, dTable[dSym[i]], w, kDExtraBits[dSym[i]], dValue[i] - kDBase[dSym[i]]);
+        encodeSymbol(mState, mTable[mSym[i]], w, kMExtraBits[mSym[i]], t.length - kMBase[mSym[i]]);
+        encodeSymbol(lState, lTable[lSym[i]], w, kLExtraBits[lSym[i]], t.literals - kLBase[lSym[i]]);
+        w.flush();
+    }
+    const int lmdBits = w.finish();
+    const std::size_t lmdPayload = out.size() - headerStart - headerSize - literalPayload;
+
+    std::uint8_t* h = out.data() + headerStart;
+    const std::uint64_t f0 = std::uint64_t{literals.size()} | std::uint64_t{literalPayload} << 20 |
+                             std::uint64_t{nMatches} << 40 | std::uint64_t(literalBits + 7) << 60;
+    const std::uint64_t f1 = std::uint64_t{ls[0]} | std::uint64_t{ls[1]} << 10 | std::uint64_t{ls[2]} << 20 |
+                             std::uint64_t{ls[3]} << 30 | std::uint64_t{lmdPayload} << 40 |
+                             std::uint64_t(lmdBits + 7) << 60;
+    const std::uint64_t f2 = std::uint64_t{headerSize} | std::uint64_t{lState} << 32 | std::uint64_t{mState} << 42 |
+                             std::uint64_t{dState} << 52;
+    store32(h, kMagicV2);
+    store32(h + 4, block.rawBytes);
+    store64(h + 8, f0);
+    store64(h + 16, f1);
+    store64(h + 24, f2);
+}
+
+std::vector<std::uint8_t> encodeBlocks(std::span<const std::uint8_t> in)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(in.size() / 2 + 1024);
+    Block block;
+    std::size_t pos = 0;
+    auto flushBlock = [&] {
+        if (block.triples.empty())
+            return;
+        writeBlock(block, out);
+        block = Block{};
+    };
+    auto add = [&](std::uint32_t l, std::uint32_t m, std::uint32_t d) {
+        if (block.triples.size() + 1 > kMatchesPerBlock || block.literals.size() + l > kLiteralsPerBlock - 4)
+            flushBlock();
+        block.literals.insert(block.literals.end(), in.data() + pos, in.data() + pos + l);
+        block.triples.push_back(Triple{l, m, d});
+        block.rawBytes += l + m;
+        pos += l + m;
+    };
+    MatchFinder finder(in, kMaxDValue, 16, std::size_t{1} << 30);
+    finder.run([&](const Triple& t) {
+        std::uint32_t l = t.literals;
+        while (l > kMaxLValue) {
+            add(kMaxLValue, 0, 0);
+            l -= kMaxLValue;
+        }
+        std::uint32_t m = t.length;
+        std::uint32_t first = std::min(m, kMaxMValue);
+        add(l, first, t.distance);
+        m -= first;
+        while (m) {
+            first = std::min(m, kMaxMValue);
+            add(0, first, t.distance);
+            m -= first;
+        }
+    });
+    flushBlock();
+    return out;
+}
+
+void appendRaw(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> in)
+{
+    std::uint8_t h[8];
+    store32(h, kMagicRaw);
+    store32(h + 4, static_cast<std::uint32_t>(in.size()));
+    out.insert(out.end(), h, h + 8);
+    out.insert(out.end(), in.begin(), in.end());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input)
+{
+    std::vector<std::uint8_t> out;
+    // Stored blocks carry a 32-bit size; larger inputs are split.
+    constexpr std::size_t kRawChunk = std::size_t{1} << 30;
+    if (input.size() < kTinyInput) {
+        appendRaw(out, input);
+    } else if (input.size() < kSmallInput) {
+        const std::vector<std::uint8_t> payload = encodeLzvn(input);
+        if (payload.size() < input.size()) {
+            std::uint8_t h[12];
+            store32(h, kMagicLzvn);
+            store32(h + 4, static_cast<std::uint32_t>(input.size()));
+            store32(h + 8, static_cast<std::uint32_t>(payload.size()));
+            out.insert(out.end(), h, h + 12);
+            out.insert(out.end(), payload.begin(), payload.end());
+        } else {
+            appendRaw(out, input);
+        }
+    } else {
+        out = encodeBlocks(input);
+        // Data that does not compress is cheaper to store.
+        const std::size_t rawSize = input.size() + 8 * (input.size() / kRawChunk + 1);
+        if (out.size() > rawSize) {
+            out.clear();
+            for (std::size_t p = 0; p < input.size(); p += kRawChunk)
+                appendRaw(out, input.subspan(p, std::min(kRawChunk, input.size() - p)));
+        }
+    }
+    std::uint8_t end[4];
+    store32(end, kMagicEnd);
+    out.insert(out.end(), end, end + 4);
+    return out;
+}
+
+}  // namespace korvana::lzfse

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Feeds arbitrary bytes to the LZFSE decoder; whatever it accepts must survive a round trip
+// through our encoder.
+#include "reel/lzfse.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto decoded = korvana::lzfse::decode({data, size});
+    if (decoded) {
+        const auto again = korvana::lzfse::decode(korvana::lzfse::encode(*decoded));
+        if (!again || *again != *decoded)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reel/lzfse.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace korvana {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+const std::filesystem::path kVectors = std::filesystem::path(KORVANA_TESTDATA_DIR) / "lzfse";
+
+Bytes readFile(const std::filesystem::path& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    EXPECT_TRUE(f) << path;
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string magicSequence(const Bytes& stream)
+{
+    // Walks the block headers of our own encoder's output: stored, LZVN or packed blocks.
+    std::string seq;
+    std::size_t pos = 0;
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t(stream[at]) | std::uint32_t(stream[at + 1]) << 8 | std::uint32_t(stream[at + 2]) << 16 |
+               std::uint32_t(stream[at + 3]) << 24;
+    };
+    while (pos + 4 <= stream.size()) {
+        const std::string magic(stream.begin() + pos, stream.begin() + pos + 4);
+        seq += (seq.empty() ? "" : " ") + magic;
+        if (magic == "bvx$")
+            break;
+        if (magic == "bvx-")
+            pos += 8 + u32(pos + 4);
+        else if (magic == "bvxn")
+            pos += 12 + u32(pos + 8);
+        else if (magic == "bvx2") {
+            const std::uint64_t f0 = u32(pos + 8) | std::uint64_t(u32(pos + 12)) << 32;
+            const std::uint64_t f1 = u32(pos + 16) | std::uint64_t(u32(pos + 20)) << 32;
+            pos += u32(pos + 24) + ((f0 >> 20) & 0xfffff) + ((f1 >> 40) & 0xfffff);
+        } else
+            break;
+    }
+    return seq;
+}
+
+TEST(Lzfse, EveryReferenceStreamDecodesToItsOriginal)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kVectors)) {
+        const auto path = entry.path();
+        if (path.extension() != ".lzfse" || path.stem().extension() == ".invalid")
+            continue;
+        ++count;
+        SCOPED_TRACE(path.filename().string());
+        const auto decoded = lzfse::decode(readFile(path));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, readFile(path.parent_path() / (path.stem().string() + ".bin")));
+    }
+    EXPECT_EQ(count, 13);
+}
+
+TEST(Lzfse, MalformedStreamsAreRejected)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kVectors)) {
+        const auto path = entry.path();
+        if (path.filename().string().find(".invalid.lzfse") == std::string::npos)
+            continue;
+        ++count;
+        SCOPED_TRACE(path.filename().string());
+        const auto decoded = lzfse::decode(readFile(path));
+        if (path.filename() == "trailing_garbage.invalid.lzfse") {
+            // Bytes after the end marker are not part of the stream.
+            ASSERT_TRUE(decoded.has_value());
+            EXPECT_EQ(std::string(decoded->begin(), decoded->end()), "hello");
+        } else {
+            EXPECT_FALSE(decoded.has_value());
+        }
+    }
+    EXPECT_EQ(count, 13);
+}
+
+// The same block with its header written out plainly ("bvx1"): every field as a full-width
+// little-endian integer and the frequency tables as 16-bit values.
+Bytes asPlainHeaderStream(const Bytes& v2)
+{
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t(v2[at]) | std::uint32_t(v2[at + 1]) << 8 | std::uint32_t(v2[at + 2]) << 16 |
+               std::uint32_t(v2[at + 3]) << 24;
+    };
+    const std::uint64_t f0 = u32(8) | std::uint64_t(u32(12)) << 32;
+    const std::uint64_t f1 = u32(16) | std::uint64_t(u32(20)) << 32;
+    const std::uint64_t f2 = u32(24) | std::uint64_t(u32(28)) << 32;
+    auto bits = [](std::uint64_t v, int at, int n) { return std::uint32_t((v >> at) & ((1ull << n) - 1)); };
+    const std::uint32_t headerSize = bits(f2, 0, 32), litBytes = bits(f0, 20, 20), lmdBytes = bits(f1, 40, 20);
+
+    // Frequencies: a prefix code read from the low bits (2, 3 or 5 bits; 8 and 14 bits with a value).
+    std::vector<std::uint16_t> freq;
+    std::uint64_t acc = 0;
+    int accBits = 0;
+    std::size_t pos = 32;
+    while (freq.size() < 360) {
+        while (accBits <= 56 && pos < headerSize) {
+            acc |= std::uint64_t(v2[pos++]) << accBits;
+            accBits += 8;
+        }
+        int n;
+        std::uint16_t value;
+        if ((acc & 3) == 0) { n = 2; value = 0; }
+        else if ((acc & 3) == 2) { n = 2; value = 1; }
+        else if ((acc & 7) == 1) { n = 3; value = 2; }
+        else if ((acc & 7) == 5) { n = 3; value = 3; }
+        else if ((acc & 15) == 7) { n = 8; value = std::uint16_t(8 + ((acc >> 4) & 15)); }
+        else if ((acc & 15) == 15) { n = 14; value = std::uint16_t(24 + ((acc >> 4) & 1023)); }
+        else { n = 5; value = std::uint16_t(4 + ((acc >> 3) & 3)); }
+        freq.push_back(value);
+        acc >>= n;
+        accBits -= n;
+    }
+
+    Bytes out(772, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        out[at] = std::uint8_t(v);
+        out[at + 1] = std::uint8_t(v >> 8);
+    };
+    put32(0, 0x31787662);  // "bvx1"
+    put32(4, u32(4));
+    put32(8, litBytes + lmdBytes);
+    put32(12, bits(f0, 0, 20));
+    put32(16, bits(f0, 40, 20));
+    put32(20, litBytes);
+    put32(24, lmdBytes);
+    put32(28, std::uint32_t(int(bits(f0, 60, 3)) - 7));
+    for (int i = 0; i < 4; ++i)
+        put16(32 + 2 * i, bits(f1, 10 * i, 10));
+    put32(40, std::uint32_t(int(bits(f1, 60, 3)) - 7));
+    put16(44, bits(f2, 32, 10));
+    put16(46, bits(f2, 42, 10));
+    put16(48, bits(f2, 52, 10));
+    for (std::size_t i = 0; i < freq.size(); ++i)
+        put16(50 + 2 * i, freq[i]);
+    out.insert(out.end(), v2.begin() + headerSize, v2.begin() + headerSize + litBytes + lmdBytes);
+    out.insert(out.end(), v2.begin() + headerSize + litBytes + lmdBytes, v2.end());  // the end marker
+    return out;
+}
+
+TEST(Lzfse, PlainHeaderBlocksDecodeLikePackedOnes)
+{
+    for (const char* name : {"text_4096", "actions_40k", "repetitive_300k"}) {
+        SCOPED_TRACE(name);
+        const Bytes packed = readFile(kVectors / (std::string(name) + ".lzfse"));
+        const Bytes plain = asPlainHeaderStream(packed);
+        EXPECT_EQ(std::string(plain.begin(), plain.begin() + 4), "bvx1");
+        EXPECT_EQ(lzfse::decode(plain), readFile(kVectors / (std::string(name) + ".bin")));
+    }
+}
+
+TEST(Lzfse, EveryTruncationOfAValidStreamIsRejected)
+{
+    const Bytes stream = readFile(kVectors / "mixed_blocks.lzfse");
+    for (std::size_t n = 0; n < stream.size(); ++n)
+        ASSERT_FALSE(lzfse::decode(std::span(stream).first(n)).has_value()) << n;
+}
+
+Bytes jsonLike(std::size_t size)
+{
+    std::mt19937 rng(7);
+    std::string s = "[";
+    while (s.size() < size) {
+        s += R"({"actionTag":"tap_)" + std::to_string(rng() % 40) + R"(","tSec":)" + std::to_string(rng() % 9000) +
+             "." + std::to_string(rng() % 100) + R"(,"valueA":)" + std::to_string(int(rng() % 2000) - 1000) +
+             R"(,"valueB":0.25},)";
+    }
+    s.resize(size);
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes randomBytes(std::size_t size)
+{
+    std::mt19937 rng(11);
+    Bytes b(size);
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(rng());
+    return b;
+}
+
+TEST(Lzfse, OurStreamsRoundTripWithTheExpectedBlockKinds)
+{
+    struct Case {
+        const char* name;
+        Bytes input;
+        const char* blocks;
+    };
+    const std::string runs(5000, 'z');
+    const Case cases[] = {
+        {"empty", {}, "bvx- bvx$"},
+        {"one byte", {0x41}, "bvx- bvx$"},
+        {"seven bytes", {1, 2, 3, 4, 5, 6, 7}, "bvx- bvx$"},
+        {"small json", jsonLike(3000), "bvxn bvx$"},
+        {"small random", randomBytes(3000), "bvx- bvx$"},
+        {"4 KiB json", jsonLike(4096), "bvx2 bvx$"},
+        {"200 KiB json", jsonLike(200 * 1024), nullptr},
+        {"one long run", Bytes(runs.begin(), runs.end()), "bvx2 bvx$"},
+        {"random 300 KiB", randomBytes(300 * 1024), "bvx- bvx$"},
+        {"2 MiB json", jsonLike(2 << 20), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes packed = lzfse::encode(c.input);
+        const auto back = lzfse::decode(packed);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, c.input);
+        if (c.blocks) {
+            EXPECT_EQ(magicSequence(packed), c.blocks);
+        }
+        if (c.input.size() > 100000 && c.input[0] == '[') {
+            EXPECT_LT(packed.size(), c.input.size() / 4);
+        }
+    }
+}
+
+TEST(Lzfse, ReferenceOriginalsRoundTripThroughOurEncoder)
+{
+    for (const char* name : {"text_4096", "actions_40k", "actions_200k", "repetitive_300k", "text_120k", "json_3k"}) {
+        SCOPED_TRACE(name);
+        const Bytes original = readFile(kVectors / (std::string(name) + ".bin"));
+        const Bytes packed = lzfse::encode(original);
+        const Bytes reference = readFile(kVectors / (std::string(name) + ".lzfse"));
+        EXPECT_EQ(lzfse::decode(packed), original);
+        // Within reach of the stream sizes in the shared vectors.
+        EXPECT_LT(packed.size(), reference.size() * 13 / 10 + 64);
+    }
+}
+
+}  // namespace
+}  // namespace korvana
