@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// KorvanaCloudFolderStore: the user's cross-device key -> bytes store. Each key is one file in
+// a folder that a file-sync engine (Syncthing, Nextcloud, ...) mirrors between devices. A
+// write goes to a hidden temporary file that is flushed and then renamed over the old one,
+// so a reader (or a sync engine) only ever sees a complete old or a complete new value, even
+// when the writer is killed. Key text is percent-encoded into the file name, so no key can
+// name a file outside the folder. When the folder changes under us (another device's data
+// arriving), changedExternally() names the keys that changed; our own writes are not reported.
+//
+//   auto& cloud = korvana::KorvanaCloudFolderStore::shared();   // ~/.local/share/korvana/cloud-kv
+//   QObject::connect(&cloud, &korvana::KorvanaCloudFolderStore::changedExternally,
+//                    [](const QStringList& keys) { reload(keys); });
+//   cloud.setData("com.korvana.studio_portfolio_graph_crdt_v2", bytes);
+//   cloud.synchronize();
+#pragma once
+
+#include "store/key_value_store.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+
+class QFileSystemWatcher;
+
+namespace korvana {
+
+class KorvanaCloudFolderStore final : public QObject, public KorvanaKeyValueStore {
+    Q_OBJECT
+
+public:
+    // Values larger than this are refused on writing and treated as absent on reading, as a
+    // cloud key-value store would: a runaway file must not be read into memory.
+    static constexpr std::uintmax_t kMaxValueBytes = 1024 * 1024;
+
+    // Uses (and creates, private to the user) the folder. Changes are watched when a
+    // QCoreApplication exists, else from the first startWatching() call.
+    explicit KorvanaCloudFolderStore(std::filesystem::path folder, QObject* parent = nullptr);
+    ~KorvanaCloudFolderStore() override;
+
+    // The process-wide store in the folder named by the cloudFolder setting of the shared
+    // local defaults (defaultFolder() unless the user set one), alive until exit.
+    static KorvanaCloudFolderStore& shared();
+    // korvanaDataDirectory() / "cloud-kv"
+    static std::filesystem::path defaultFolder();
+
+    // The file name a key is kept under: letters, digits, "_", "-" and "." (not first) as they
+    // are, every other byte as %XX. Nothing for an empty key or a name over 255 bytes.
+    static std::optional<std::string> fileNameForKey(std::string_view key);
+    // The inverse; nothing for names that no key maps to (temporary and foreign files).
+    static std::optional<std::string> keyForFileName(std::string_view name);
+
+    std::optional<std::string> data(std::string_view key) const override;
+    bool setData(std::string_view key, std::string_view bytes) override;
+    bool remove(std::string_view key) override;
+    bool synchronize() override;
+
+    const std::filesystem::path& folder() const { return m_folder; }
+    // Starts reporting external changes; needs a running Qt event loop in this thread.
+    void startWatching();
+
+signals:
+    // Keys whose files were added, replaced, edited or removed by someone other than this
+    // object. May be emitted more than once for one change; readers simply read again.
+    void changedExternally(const QStringList& keys);
+
+private:
+    struct FileSignature {
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::int64_t changedNs = 0;
+        bool operator==(const FileSignature&) const = default;
+    };
+    using Snapshot = std::map<std::string, FileSignature>;  // by file name
+
+    Snapshot scanFolder() const;
+    void rescan();
+    void removeStaleTemporaryFiles();
+    void recordOwnChange(const std::string& fileName);  // with m_mutex held
+
+    std::filesystem::path m_folder;
+    mutable std::mutex m_mutex;
+    Snapshot m_known;  // the folder as this object last wrote or saw it
+    QFileSystemWatcher* m_watcher = nullptr;
+    std::map<std::string, ino_t> m_watchedInodes;  // file watches, by the inode they were set on
+};
+
+}  // namespace korvana

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/cloud_folder_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace korvana {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CloudFolderStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "korvana-cloud-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path folder() const { return m_dir / "cloud-kv"; }
+
+    std::set<std::string> entries() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path m_dir;
+};
+
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "cloud_folder_store_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+TEST(CloudFolderKeyNames, MapKeysToNamesThatStayInTheFolder)
+{
+    const struct {
+        std::string key;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"com.korvana.workspace_crdt.com.korvana.sonvarapro", "com.korvana.workspace_crdt.com.korvana.sonvarapro"},
+        {"../../etc/passwd", "%2E.%2F..%2Fetc%2Fpasswd"},
+        {".", "%2E"},
+        {"..", "%2E."},
+        {"a/b", "a%2Fb"},
+        {"100%", "100%25"},
+        {"sp ace", "sp%20ace"},
+        {"é", "%C3%A9"},
+        {std::string("nul\0byte", 8), "nul%00byte"},
+        {"", std::nullopt},
+        {std::string(255, 'k'), std::string(255, 'k')},
+        {std::string(256, 'k'), std::nullopt},
+        {std::string(86, '/'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KorvanaCloudFolderStore::fileNameForKey(c.key), c.name) << c.key;
+        if (c.name) {
+            EXPECT_EQ(KorvanaCloudFolderStore::keyForFileName(*c.name), c.key) << *c.name;
+        }
+    }
+    // Names no key maps to: our temporary files, other spellings, broken escapes, stray files.
+    for (const char* name : {".korvana-tmp-12-3", "%41", "%2e", "a%2", "a%", "a b", "", "x%ZZ"})
+        EXPECT_EQ(KorvanaCloudFolderStore::keyForFileName(name), std::nullopt) << name;
+}
+
+TEST_F(CloudFolderStoreTest, KeepsOneFilePerKeyAndNothingElse)
+{
+    KorvanaCloudFolderStore store(folder());
+    const std::string binary("\0\x80\xff", 3);
+    for (const std::string key : {"com.korvana.a", "../escape", ".hidden", "with/slash"})
+        ASSERT_TRUE(store.setData(key, key + binary)) << key;
+    EXPECT_EQ(entries(), (std::set<std::string>{"com.korvana.a", "%2E.%2Fescape", "%2Ehidden", "with%2Fslash"}));
+    EXPECT_EQ(std::set<std::string>{"cloud-kv"}, [&] {
+        std::set<std::string> top;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            top.insert(entry.path().filename().string());
+        return top;
+    }());
+
+    KorvanaCloudFolderStore other(folder());
+    EXPECT_EQ(other.data("../escape"), "../escape" + binary);
+    EXPECT_TRUE(store.setData("com.korvana.a", ""));
+    EXPECT_EQ(other.data("com.korvana.a"), "");
+    EXPECT_TRUE(store.remove("com.korvana.a"));
+    EXPECT_TRUE(store.remove("com.korvana.a"));
+    EXPECT_EQ(other.data("com.korvana.a"), std::nullopt);
+    EXPECT_FALSE(store.setData("", "no name"));
+    EXPECT_TRUE(store.synchronize());
+}
+
+TEST_F(CloudFolderStoreTest, RefusesAndIgnoresOversizeValues)
+{
+    KorvanaCloudFolderStore store(folder());
+    const std::string limit(KorvanaCloudFolderStore::kMaxValueBytes, 'x');
+    EXPECT_TRUE(store.setData("at limit", limit));
+    EXPECT_EQ(store.data("at limit"), limit);
+    EXPECT_FALSE(store.setData("over", limit + "y"));
+    EXPECT_EQ(store.data("over"), std::nullopt);
+    std::ofstream(folder() / "big") << limit << "y";
+    EXPECT_EQ(store.data("big"), std::nullopt);
+    fs::create_directory(folder() / "dir");
+    EXPECT_EQ(store.data("dir"), std::nullopt);
+}
+
+TEST_F(CloudFolderStoreTest, RemovesOnlyStaleTemporaryFiles)
+{
+    fs::create_directories(folder());
+    std::ofstream(folder() / ".korvana-tmp-1-1") << "left by a killed writer";
+    std::ofstream(folder() / ".korvana-tmp-2-1") << "being written right now";
+    fs::last_write_time(folder() / ".korvana-tmp-1-1", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    KorvanaCloudFolderStore store(folder());
+    EXPECT_EQ(entries(), std::set<std::string>{".korvana-tmp-2-1"});
+}
+
+// Another device's data arrives through the sync engine; this object's own writes stay silent.
+TEST_F(CloudFolderStoreTest, ReportsExternalChangesButNotItsOwn)
+{
+    application();
+    KorvanaCloudFolderStore store(folder());
+    KorvanaCloudFolderStore syncEngine(folder());  // the same folder, written by someone else
+    ASSERT_TRUE(store.setData("edited", "1"));
+    ASSERT_TRUE(store.setData("removed", "1"));
+    QSignalSpy spy(&store, &KorvanaCloudFolderStore::changedExternally);
+    std::set<QString> reported;
+    auto waitFor = [&](const QString& key) {
+        return QTest::qWaitFor([&] {
+            for (const QList<QVariant>& args : std::as_const(spy)) {
+                for (const QString& k : args.at(0).toStringList())
+                    reported.insert(k);
+            }
+            spy.clear();
+            return reported.count(key) > 0;
+        }, 30000);
+    };
+
+    ASSERT_TRUE(store.setData("mine", "written here"));
+    ASSERT_TRUE(syncEngine.setData("theirs", "arrived"));
+    ASSERT_TRUE(waitFor("theirs"));
+
+    {  // an edit in place, as a plain editor would do it
+        const int fd = ::open((folder() / "edited").c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "22", 2), 2);
+        ::close(fd);
+    }
+    ASSERT_TRUE(waitFor("edited"));
+    ASSERT_TRUE(syncEngine.remove("removed"));
+    ASSERT_TRUE(waitFor("removed"));
+    ASSERT_TRUE(store.setData("mine", "written here again"));
+    ASSERT_TRUE(syncEngine.setData("theirs", "arrived again"));
+    reported.erase("theirs");
+    ASSERT_TRUE(waitFor("theirs"));
+
+    EXPECT_EQ(reported.count("mine"), 0u);
+    EXPECT_EQ(store.data("edited"), "22");
+}
+
+}  // namespace
+}  // namespace korvana

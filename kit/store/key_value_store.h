@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// KorvanaKeyValueStore: the one small interface behind which the suite keeps its persisted
+// records. Keys are text, values are opaque bytes (held in std::string). Two implementations
+// exist: KorvanaLocalDefaultsStore (an SQLite file private to this device) and
+// KorvanaCloudFolderStore (one file per key in a folder that a file-sync engine mirrors across
+// the user's devices). Both are safe to call from any thread.
+//
+//   korvana::KorvanaKeyValueStore& local = korvana::KorvanaLocalDefaultsStore::shared();
+//   local.setData("com.korvana.workspace_crdt.com.korvana.sonvarapro", jsonBytes);
+//   if (std::optional<std::string> bytes = local.data("com.korvana.workspace_crdt.com.korvana.sonvarapro"))
+//       use(*bytes);
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvana {
+
+class KorvanaKeyValueStore {
+public:
+    virtual ~KorvanaKeyValueStore() = default;
+
+    // The bytes stored under key, or nothing when there are none or they cannot be read.
+    virtual std::optional<std::string> data(std::string_view key) const = 0;
+    // Stores bytes under key, replacing what was there. True once the value is durable.
+    virtual bool setData(std::string_view key, std::string_view bytes) = 0;
+    // Forgets key. Removing a key that is not stored succeeds.
+    virtual bool remove(std::string_view key) = 0;
+    // Flushes whatever is not yet on disk. Every setData is already durable when it returns,
+    // so this only settles the folder entries; the result may be ignored.
+    virtual bool synchronize() = 0;
+};
+
+// The suite's own data folder: $XDG_DATA_HOME/korvana, or ~/.local/share/korvana when
+// XDG_DATA_HOME is unset or not an absolute path. Not created here.
+std::filesystem::path korvanaDataDirectory();
+
+}  // namespace korvana
