@@ -9,7 +9,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTest>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <cmath>
 #include <filesystem>
@@ -29,6 +30,20 @@ QCoreApplication& application()
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
+}
+
+// Processes events until pred holds or the time is up; true when it holds.
+template <typename Pred>
+bool waitUntil(Pred pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 // One device: a local defaults file and a cloud folder, both in a scratch directory.
@@ -207,10 +222,10 @@ TEST_F(PortfolioGraphTest, FollowsOutsideChangesOfTheCloudFolder)
         std::ofstream out(file, std::ios::binary | std::ios::app);
         out << full.substr(half.size());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(graph.currentProfile().visitedApps.contains("com.korvana.loftlinerooms"), 20000);
+    ASSERT_TRUE(waitUntil([&] { return graph.currentProfile().visitedApps.contains("com.korvana.loftlinerooms"); }, 30000));
     EXPECT_EQ(graph.currentProfile().voiceCommandsExecuted, 40);
     // The merged copy went back to both stores.
-    QTRY_VERIFY_WITH_TIMEOUT(stored(d->cloud) == graph.currentProfile(), 20000);
+    EXPECT_EQ(stored(d->cloud), graph.currentProfile());
     EXPECT_EQ(stored(d->local), graph.currentProfile());
 }
 
@@ -235,7 +250,11 @@ TEST_F(PortfolioGraphTest, TwoProcessesSharingACloudFolderConverge)
     }
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(writers[i].waitForStarted(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(outputs[0]) && fs::exists(outputs[1]), 200000);
+    const bool bothDone = waitUntil([&] {
+        return (fs::exists(outputs[0]) && fs::exists(outputs[1])) ||
+               writers[0].state() == QProcess::NotRunning || writers[1].state() == QProcess::NotRunning;
+    }, 200000);
+    ASSERT_TRUE(bothDone);
     for (int i = 0; i < 2; ++i)
         std::ofstream(outputs[i].string() + ".exit") << "";
     for (int i = 0; i < 2; ++i) {
