@@ -45,7 +45,7 @@ Popup {
 
     background: Rectangle {
         radius: 18
-        color: Qt.rgba(0.11, 0.11, 0.13, 0.96)
+        color: Qt.rgba(0.11, 0.11, 0.13, 0.985)
         border.color: Qt.rgba(1, 1, 1, 0.16)
         border.width: 0.8
     }
@@ -81,8 +81,12 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Done"
                 flat: true
-                font.weight: Font.DemiBold
-                palette.buttonText: sheet.cyan
+                contentItem: Label {
+                    text: "Done"
+                    color: sheet.cyan
+                    font.pixelSize: sheet.headlineSize
+                    font.weight: Font.DemiBold
+                }
                 Accessible.name: "Done"
                 onClicked: sheet.close()
             }
