@@ -9,7 +9,6 @@
 //   snap.discoveryCards.size() <= 8;     // never a card for the current product
 #pragma once
 
-#include "core/canonical_json.h"
 #include "suite/korvana_app_id.h"
 #include "suite/korvana_studio_profile.h"
 
@@ -78,9 +77,5 @@ std::vector<CrossAppReward> buildRewards(const KorvanaStudioProfile& profile);
 // currentApp. Pure: touches no storage.
 PortfolioGraphSnapshot evaluatePortfolio(const KorvanaStudioProfile& profile, KorvanaAppID currentApp,
                                          std::string_view appStoreHost = kDefaultAppStoreHost);
-
-// JSON forms with the field names as keys (products as raw values).
-JsonValue toJson(const CrossAppReward& reward);
-JsonValue toJson(const CrossAppDiscoveryCard& card);
 
 }  // namespace korvana

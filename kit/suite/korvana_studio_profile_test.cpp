@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "suite/cross_app_reward.h"
+#include "suite/cross_app_reward_json.h"
 #include "suite/korvana_studio_profile.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,10 @@ TEST(CrossAppReward, UnlockedByMilestoneVisitOrEarlierUnlock)
     byMilestone.milestones.insert("shared_first_blueprint");
     byId.unlockedRewardIDs.insert(std::string(table[5].id));
     const auto visit = buildRewards(byVisit), milestone = buildRewards(byMilestone), id = buildRewards(byId);
+    EXPECT_EQ(writeCanonicalJson(toJson(milestone.back())),
+              R"({"id":"rw_universal_blueprint_pioneer","isUnlocked":true,"milestoneKey":"shared_first_blueprint",)"
+              R"("requirementText":"Share or import any 3D Blueprint code","rewardTitle":"Studio Blueprint Pioneer Badge",)"
+              R"("sourceApp":"com.korvana.dominaratable","targetApp":"com.korvana.shardcraftfx"})");
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(visit[i].isUnlocked, i == 3) << i;
         EXPECT_EQ(milestone[i].isUnlocked, i == 11) << i;
