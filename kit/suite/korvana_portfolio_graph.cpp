@@ -4,6 +4,8 @@
 #include "store/local_defaults_store.h"
 #include "store/store_settings.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace korvana {
@@ -37,8 +39,13 @@ KorvanaPortfolioGraph::KorvanaPortfolioGraph(KorvanaKeyValueStore& local, Korvan
 
 KorvanaPortfolioGraph& KorvanaPortfolioGraph::shared()
 {
-    static KorvanaPortfolioGraph* graph =
-        new KorvanaPortfolioGraph(KorvanaLocalDefaultsStore::shared(), KorvanaCloudFolderStore::shared());
+    static KorvanaPortfolioGraph* graph = [] {
+        auto* g = new KorvanaPortfolioGraph(KorvanaLocalDefaultsStore::shared(), KorvanaCloudFolderStore::shared());
+        // Outside changes are handled on the main thread, wherever the graph was first asked for.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            g->moveToThread(app->thread());
+        return g;
+    }();
     return *graph;
 }
 
