@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace korvana {
 namespace {
@@ -155,6 +157,47 @@ TEST_F(WorkspaceSyncTest, HighScoresOnlyRise)
     for (const auto& step : steps)
         EXPECT_EQ(sync.recordHighScore(step.key, step.offered).highScores.at(step.key), step.kept) << step.key;
     EXPECT_EQ(makeSync().currentLedger().highScores, (std::map<std::string, std::int64_t>{{"laps", 90}, {"debt", -5}}));
+}
+
+// Saves from several threads: every merge is kept, and the stores end with the last merge,
+// not with an older one that happened to be written later.
+TEST_F(WorkspaceSyncTest, ConcurrentSavesReachTheStoresInMergeOrder)
+{
+    // Writes that take a varying time, as on a busy disk, so that a later merge can overtake
+    // an earlier one on its way to the store.
+    class UnevenStore final : public KorvanaKeyValueStore {
+    public:
+        explicit UnevenStore(KorvanaKeyValueStore& inner) : m_inner(inner) {}
+        std::optional<std::string> data(std::string_view key) const override { return m_inner.data(key); }
+        bool setData(std::string_view key, std::string_view bytes) override
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(std::hash<std::string_view>{}(bytes) % 3000));
+            return m_inner.setData(key, bytes);
+        }
+        bool remove(std::string_view key) override { return m_inner.remove(key); }
+        bool synchronize() override { return m_inner.synchronize(); }
+
+    private:
+        KorvanaKeyValueStore& m_inner;
+    };
+    UnevenStore local(*m_local);
+    UnevenStore cloud(*m_cloud);
+    KorvanaCloudWorkspaceSync sync(kApp, local, cloud);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&sync, round, t] {
+                for (int i = 0; i < 6; ++i)
+                    sync.recordHighScore(std::to_string(round) + "_" + std::to_string(t) + "_" + std::to_string(i), i);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const Ledger final = sync.currentLedger();
+        EXPECT_EQ(final.highScores.size(), 24u * (round + 1));
+        EXPECT_EQ(m_local->data(kKey), final.toJSON()) << round;
+        EXPECT_EQ(m_cloud->data(kKey), final.toJSON()) << round;
+    }
 }
 
 // Loading meets the two stored copies; one that does not read counts as absent and is left as
