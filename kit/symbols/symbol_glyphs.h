@@ -22,7 +22,7 @@ struct SymbolGlyph {
     std::string_view glyphName;  // the font's own name for the glyph
 };
 
-inline constexpr std::array<SymbolGlyph, 20> kSymbolGlyphs{{
+inline constexpr std::array<SymbolGlyph, 43> kSymbolGlyphs{{
     {"scope", 0xE55C, "my_location"},
     {"moon.stars.fill", 0xEA46, "nights_stay"},
     {"chair.lounge.fill", 0xE16B, "weekend"},
@@ -43,6 +43,30 @@ inline constexpr std::array<SymbolGlyph, 20> kSymbolGlyphs{{
     {"arrow.up.right.square", 0xE89E, "open_in_new"},
     {"star.fill", 0xE838, "star"},
     {"globe", 0xE80B, "public"},
+    // The suite's products, as the studio pass and the hub list them.
+    {"sparkles", 0xE65F, "auto_awesome"},
+    {"gift.fill", 0xE8F6, "card_giftcard"},
+    {"wind", 0xEFD8, "air"},
+    {"clock.fill", 0xE334, "watch"},
+    {"sparkle", 0xE3AC, "brightness_7"},
+    {"printer.fill", 0xE8AD, "print"},
+    {"square.grid.3x3.fill", 0xE9B0, "grid_view"},
+    {"gearshape.2.fill", 0xF049, "precision_manufacturing"},
+    {"drop.fill", 0xE798, "water_drop"},
+    {"flag.fill", 0xEB45, "golf_course"},
+    {"shield.lefthalf.filled", 0xE9E0, "shield"},
+    {"house.fill", 0xE88A, "home"},
+    {"shippingbox.fill", 0xE558, "local_shipping"},
+    {"cable.connector", 0xEFE6, "cable"},
+    {"water.waves", 0xE176, "waves"},
+    {"steeringwheel", 0xE531, "directions_car"},
+    {"scalemass.fill", 0xEAF6, "balance"},
+    {"building.columns.fill", 0xEA3B, "architecture"},
+    {"sun.horizon.fill", 0xE1C6, "wb_twilight"},
+    {"burst.fill", 0xE663, "auto_fix_high"},
+    {"person.2.fill", 0xF233, "groups"},
+    {"flame.fill", 0xEF55, "local_fire_department"},
+    {"sailboat.fill", 0xE502, "sailing"},
 }};
 
 std::optional<char16_t> symbolGlyph(std::string_view symbolName);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "symbols/symbol_glyphs.h"
+#include "suite/korvana_app_id.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ TEST(SymbolGlyphs, EveryNamedSymbolIsAGlyphOfTheInstalledIconFont)
     // The window's own symbols are all there.
     for (const char* symbol : {"scope", "moon.stars.fill", "chair.lounge.fill", "hifispeaker.2.fill"})
         EXPECT_TRUE(symbolGlyph(symbol).has_value()) << symbol;
+    for (KorvanaAppID app : allKorvanaAppIDs())
+        EXPECT_TRUE(symbolGlyph(iconSymbol(app)).has_value()) << iconSymbol(app);
     EXPECT_FALSE(symbolGlyph("no.such.symbol").has_value());
     EXPECT_FALSE(symbolGlyph("").has_value());
 }
