@@ -67,11 +67,13 @@ std::optional<std::string> formatFloat(T value)
         if (sci[i] != '.')
             digits.push_back(sci[i]);
     int exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
+    // Zero has one spelling: "-0" would read back (as an integer token) without its sign, and
+    // the two zeros compare equal anyway.
+    if (digits == "0")
+        return std::string("0");
     std::string out;
     if (negative)
         out.push_back('-');
-    if (digits == "0")
-        return out + "0";
     if (exponent >= -4 && exponent < 16) {
         const int intDigits = exponent + 1;  // digits before the decimal point
         if (intDigits <= 0) {

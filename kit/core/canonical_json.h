@@ -4,7 +4,8 @@
 // stores. The written bytes are canonical: compact UTF-8, object members in ascending code
 // point order, "/" written as "\/", control characters escaped, every other character raw,
 // integers in plain decimal and floats as the shortest digits that read back at their own
-// width (a float is 32-bit, a double 64-bit: 0.1f is written "0.1", 120.0 is written "120").
+// width (a float is 32-bit, a double 64-bit: 0.1f is written "0.1", 120.0 is written "120";
+// both zeros are written "0").
 // Writing fails (no result) when a float is NaN or infinite.
 //
 //   korvana::JsonObject node;

@@ -19,7 +19,7 @@ TEST(CanonicalJson, Float64Table)
     struct Case { double in; const char* out; };
     const Case cases[] = {
         {120.0, "120"}, {13.5, "13.5"}, {1.38, "1.38"}, {135.0, "135"}, {-2.5, "-2.5"},
-        {0.0, "0"}, {-0.0, "-0"}, {0.1, "0.1"}, {1.0 / 3.0, "0.3333333333333333"},
+        {0.0, "0"}, {-0.0, "0"}, {0.1, "0.1"}, {1.0 / 3.0, "0.3333333333333333"},
         {0.0001, "0.0001"}, {0.00001, "1e-05"}, {1234567890123456.0, "1234567890123456"},
         {1e16, "1e+16"}, {1.5e300, "1.5e+300"}, {5e-324, "5e-324"}, {100000.0, "100000"},
         {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
@@ -56,7 +56,10 @@ TEST(CanonicalJson, FloatsReadBackExactlyAndAreShortest)
         ASSERT_TRUE(text);
         float back = 0;
         std::from_chars(text->data(), text->data() + text->size(), back);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(back), bits) << *text;
+        if (f == 0)
+            ASSERT_EQ(*text, "0");
+        else
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(back), bits) << *text;
         // Same significant digits as the shortest scientific form.
         char sci[64];
         const auto r = std::to_chars(sci, sci + sizeof sci, f, std::chars_format::scientific);

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The korvana tool's share and seed commands, checked against Python's own zlib, hashlib and
+base64 (codes made by the tool decode here, codes made here decode in the tool).
+
+usage: korvana_cli_test.py PATH-TO-KORVANA
+"""
+import base64
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+KORVANA = None
+
+THEATER = ('{"flags":{"atmos":true,"blackout":false,"recliners":true},"kind":"roomLayout","nodes":[],'
+           '"parameters":{"screenIn":135,"seatFt":13.5,"throw":1.38},"presetID":"ambient",'
+           '"schemaVersion":1,"title":"Cinequill 135\\" \u00b7 7.1.4 Atmos"}').encode()
+ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789"
+
+
+def run(*args, stdin=b""):
+    return subprocess.run([KORVANA, *args], input=stdin, capture_output=True, timeout=120)
+
+
+def fields(stdout):
+    out = {}
+    for line in stdout.decode().splitlines():
+        key, _, value = line.partition(": ")
+        out.setdefault(key, []).append(value)
+    return out
+
+
+def fnv1a64(data):
+    h = 0xcbf29ce484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001b3) % 2**64
+    return h
+
+
+def python_decode(code):
+    assert code.startswith("KV3D-")
+    prefix, payload = code[5:].split("-", 1)
+    raw = base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4))
+    js = zlib.decompress(raw, -15)
+    assert hashlib.sha256(js).hexdigest()[:8].upper() == prefix
+    return raw, js
+
+
+def python_code(js, level=6):
+    c = zlib.compressobj(level, zlib.DEFLATED, -15)
+    payload = c.compress(js) + c.flush()
+    return ("KV3D-" + hashlib.sha256(js).hexdigest()[:8].upper() + "-" +
+            base64.urlsafe_b64encode(payload).decode().rstrip("="))
+
+
+class Share(unittest.TestCase):
+    def test_encode_gives_a_code_python_decodes(self):
+        with tempfile.NamedTemporaryFile(suffix=".json") as f:
+            f.write(THEATER)
+            f.flush()
+            for args, stdin in (((f.name,), b""), (("-",), THEATER), ((), THEATER)):
+                r = run("share", "encode", *args, stdin=stdin)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                out = fields(r.stdout)
+                code = out["shareCode"][0]
+                raw, js = python_decode(code)
+                self.assertEqual(js, THEATER)
+                self.assertEqual(out["deepLinkURL"], ["korvana-3d://blueprint?code=" + code])
+                self.assertEqual(out["compressedBytes"], [str(len(raw))])
+                self.assertEqual(out["rawJSONBytes"], [str(len(THEATER))])
+                self.assertEqual(out["sha256Prefix"], [hashlib.sha256(THEATER).hexdigest()[:8].upper()])
+                self.assertEqual(out["isValid"], ["true"])
+                self.assertEqual(out["note"], ["Verified %d B compressed (%d B JSON) \u00b7 SHA-256 %s"
+                                               % (len(raw), len(THEATER), out["sha256Prefix"][0])])
+
+    def test_encode_reports_limits(self):
+        doc = json.loads(THEATER)
+        doc["title"] = "  "
+        doc["nodes"] = [{"kind": "far", "x": 10000.5, "y": 0, "z": 0, "yawDeg": 0, "scale": 1}]
+        r = run("share", "encode", "-", stdin=json.dumps(doc).encode())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        out = fields(r.stdout)
+        self.assertEqual(out["isValid"], ["false"])
+        self.assertEqual(out["note"][:2], ["Blueprint title cannot be empty.",
+                                           "Node 'far' coordinates out of playable bounds."])
+        self.assertTrue(out["note"][2].startswith("Verified "))
+
+    def test_encode_refuses_other_json(self):
+        for data in (b"", b"{}", b"[1]", THEATER.replace(b"roomLayout", b"RoomLayout")):
+            r = run("share", "encode", "-", stdin=data)
+            self.assertEqual(r.returncode, 1)
+            self.assertEqual(r.stdout, b"")
+        self.assertEqual(run("share", "encode", "/nonexistent/x.json").returncode, 1)
+
+    def test_decode_reads_python_codes(self):
+        doc = {"schemaVersion": 2, "kind": "golfHole", "title": "Par 3 / \u00e9", "presetID": "links",
+               "parameters": {"wind": 0.1, "par": 3.0}, "flags": {}, "extra": True,
+               "nodes": [{"kind": "pin", "x": 0.1, "y": 0, "z": -12.5, "yawDeg": 0, "scale": 1}]}
+        js = json.dumps(doc, ensure_ascii=True).encode()
+        expected = ('{"flags":{},"kind":"golfHole","nodes":[{"kind":"pin","scale":1,"x":0.1,"y":0,"yawDeg":0,'
+                    '"z":-12.5}],"parameters":{"par":3,"wind":0.1},"presetID":"links","schemaVersion":2,'
+                    '"title":"Par 3 \\/ \u00e9"}\n').encode()
+        for level in (1, 9):
+            code = python_code(js, level)
+            for text in (code, " \n" + code + "\n", "look: korvana-3d://blueprint?code=" + code + "&a=b"):
+                r = run("share", "decode", text)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, expected)
+            r = run("share", "decode", "-", stdin=code.encode())
+            self.assertEqual(r.stdout, expected)
+        # Words of an unquoted sentence are put back together.
+        r = run("share", "decode", "open", "korvana-3d://blueprint?code=" + python_code(js))
+        self.assertEqual(r.stdout, expected)
+
+    def test_decode_failure_message(self):
+        code = python_code(THEATER)
+        broken = code[:20] + ("A" if code[20] != "A" else "B") + code[21:]
+        for text in ("nonsense", "KV3D-", code.lower(), broken, code.replace("-", "", 2)):
+            r = run("share", "decode", text)
+            self.assertEqual(r.returncode, 1, text)
+            self.assertEqual(r.stdout, b"")
+            self.assertEqual(r.stderr, b"Invalid or incomplete KV3D share code.\n")
+
+    def test_room(self):
+        code = python_code(THEATER)
+        h = fnv1a64((hashlib.sha256(THEATER).hexdigest()[:8].upper() + "|" +
+                     json.loads(THEATER)["title"]).encode())
+        suffix = ALPHABET[h % 32] + ALPHABET[(h // 32) % 32] + ALPHABET[(h // 1024) % 32]
+        r = run("share", "room", code)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(fields(r.stdout), {
+            "roomCode": ["SON-" + suffix],
+            "previewURL": ["https://room.korvana.studio/room/SON-" + suffix],
+            "relayWebSocketURL": ["wss://relay.korvana.studio/room/SON-" + suffix]})
+        r = run("share", "room", "--app", "com.korvana.auroraforge", "--preview-host=p.example",
+                "--relay-host", "r.example:8443", code)
+        self.assertEqual(fields(r.stdout)["previewURL"], ["https://p.example/room/AUR-" + suffix])
+        self.assertEqual(fields(r.stdout)["relayWebSocketURL"], ["wss://r.example:8443/room/AUR-" + suffix])
+        self.assertEqual(run("share", "room", "--preview-host", "x/y", code).returncode, 2)
+        self.assertEqual(run("share", "room", "--app", "com.korvana.nope", code).returncode, 2)
+        self.assertEqual(run("share", "room", "junk").returncode, 1)
+
+
+class Seed(unittest.TestCase):
+    def test_day_and_hash(self):
+        cases = [
+            ("2025-03-07T23:59:59Z", "2025-03-07"),
+            ("2025-03-08T00:00:00Z", "2025-03-08"),
+            ("2025-03-07", "2025-03-07"),
+            ("2025-03-07T23:30:00-01:00", "2025-03-08"),
+            ("2025-03-08T00:30:00.75+0100", "2025-03-07"),
+            ("1969-12-31T23:59:59Z", "1969-12-31"),
+        ]
+        for date, day in cases:
+            r = run("seed", "--date", date, "--salt", "com.korvana.sonvarapro")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            h = fnv1a64((day + "|com.korvana.sonvarapro").encode())
+            self.assertEqual(fields(r.stdout), {"seedID": [day], "hash": [str(h)], "hashHex": ["%016x" % h]}, date)
+        r = run("seed")
+        self.assertEqual(r.returncode, 0)
+        self.assertRegex(r.stdout.decode(), r"^seedID: \d{4}-\d{2}-\d{2}\n$")
+        for bad in ("2025-02-30", "2025-3-7", "2025-03-07T25:00Z", "yesterday", "2025-03-07T10:00+2:00"):
+            self.assertEqual(run("seed", "--date", bad).returncode, 2, bad)
+
+
+class Help(unittest.TestCase):
+    def test_help(self):
+        for args in (("--help",), ("share", "--help"), ("share", "decode", "--help"), ("seed", "--help")):
+            r = run(*args)
+            self.assertEqual(r.returncode, 0, args)
+            self.assertIn(b"usage: korvana", r.stdout)
+
+
+if __name__ == "__main__":
+    KORVANA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
