@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Cinequill 3D: plan a home cinema in a live 3D room.
+#include "shell/app_startup.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Cinequill_TheaterPlugin)
+Q_IMPORT_QML_PLUGIN(Cinequill_ScenePlugin)
 Q_IMPORT_QML_PLUGIN(Cinequill_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_SymbolsPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
 
 int main(int argc, char* argv[])
 {
@@ -19,11 +23,12 @@ int main(int argc, char* argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("korvana"));
     QGuiApplication::setDesktopFileName(QStringLiteral("cinequill3d"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    cinequill::prepareGraphics();
 
     QQmlApplicationEngine engine;
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillApp.qml")));
+    cinequill::loadMainWindow(engine);
     return QGuiApplication::exec();
 }

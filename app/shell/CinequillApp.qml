@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import Cinequill.Theater
 
-// The application's one window. The store is created with the window content and lives as
-// long as the process.
+// The application's one window, at least 960 by 680. The store is created with the window
+// content and lives as long as the process.
 ApplicationWindow {
     id: window
     visible: true
@@ -13,13 +13,15 @@ ApplicationWindow {
     minimumWidth: 960
     minimumHeight: 680
     title: "Cinequill 3D"
-    color: "#0b0c10"
-    palette.window: "#0b0c10"
+    color: "#0a0d14"
+    // The window prefers the dark scheme: light text on dark panels.
+    palette.window: "#0a0d14"
     palette.windowText: "white"
     palette.base: "#16181f"
     palette.text: "white"
     palette.button: "#262a33"
     palette.buttonText: "white"
+    palette.highlight: Qt.rgba(0.98, 0.74, 0.24, 1)
 
     CinequillStore {
         id: theaterStore
@@ -28,5 +30,6 @@ ApplicationWindow {
     CinequillRootView {
         anchors.fill: parent
         store: theaterStore
+        focus: true
     }
 }

@@ -2,58 +2,313 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Cinequill.Scene
+import Cinequill.Shell
 import Cinequill.Theater
+import Korvana.Symbols
 
-// The room's figures and actions, read from and sent to the store.
+// The main window's content: the live room under everything, and over it the top bar, the
+// optics badge (with the suite toolbar's slot at the trailing end of its row) and the bottom
+// dock. Every control reads the store or calls one of its operations; key presses go through
+// the suite's shortcut router.
 Item {
     id: root
     required property CinequillStore store
+    // The suite toolbar goes here, at the trailing end of the badge's row.
+    readonly property alias toolbarSlot: toolbarSlot
 
+    function formatted(value) {
+        return value.toLocaleString(Qt.locale("C"), "f", 1);
+    }
+
+    KeyRouter {
+        id: keyRouter
+    }
+
+    // Key-down and key-repeat presses; the router drops repeats and bounces. A mapped key is
+    // consumed even when this window gives its action no effect; any other key is left to the
+    // system.
+    Keys.onPressed: (event) => {
+        const action = keyRouter.handleKeyDown(event.text, event.isAutoRepeat);
+        switch (action) {
+        case "togglePrimaryPhysics": root.store.toggleBlackout(); break;
+        case "resetCameraOrbit": root.store.calibrateReferenceThrow(); break;
+        case "switchPreset1": root.store.toggleRecliners(); break;
+        case "switchPreset2": root.store.toggleAtmos(); break;
+        case "": event.accepted = false; return;
+        default: break;
+        }
+        event.accepted = true;
+    }
+
+    // Layer 1: the room, under every edge of the window.
+    CinequillSceneView {
+        id: sceneView
+        anchors.fill: parent
+        store: root.store
+    }
+
+    // Layer 2: the controls.
     ColumnLayout {
-        anchors.centerIn: parent
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
         spacing: 10
 
-        Label {
-            text: "Cinequill 3D"
-            font.pixelSize: 22
-            font.bold: true
+        // Top bar: title and status on the left, THX calibration on the right.
+        Rectangle {
+            id: topBar
+            Layout.fillWidth: true
+            implicitHeight: topRow.implicitHeight + 20
+            radius: 16
+            color: Theme.material
+            border.color: Theme.panelStroke
+            border.width: Theme.panelStrokeWidth
+            antialiasing: true
+
+            RowLayout {
+                id: topRow
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                anchors.topMargin: 10
+                anchors.bottomMargin: 10
+                spacing: 10
+
+                ColumnLayout {
+                    spacing: 2
+                    Layout.fillWidth: true
+                    Text {
+                        text: "Cinequill 3D"
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.titleSize
+                        font.bold: true
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    StateText {
+                        objectName: "statusBanner"
+                        Layout.fillWidth: true
+                        text: root.store.statusBanner
+                        color: Theme.amberGold
+                        font.pixelSize: Theme.caption2Size
+                        font.weight: Font.DemiBold
+                    }
+                }
+
+                AbstractButton {
+                    id: calibrateButton
+                    focusPolicy: Qt.NoFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "THX 40°"
+                    implicitWidth: calibrateRow.implicitWidth + 20
+                    implicitHeight: calibrateRow.implicitHeight + 12
+                    onClicked: root.store.calibrateReferenceThrow()
+                    contentItem: Item {
+                        Row {
+                            id: calibrateRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            SymbolImage {
+                                name: "scope"
+                                size: Theme.captionSize
+                                color: "black"
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Text {
+                                text: "THX 40°"
+                                color: "black"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.captionSize
+                                font.bold: true
+                                anchors.verticalCenter: parent.verticalCenter
+                                Accessible.ignored: true
+                            }
+                        }
+                    }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Theme.amberGold
+                        opacity: calibrateButton.down ? 0.8 : 1.0
+                        antialiasing: true
+                    }
+                }
+            }
         }
-        Label {
-            text: root.store.statusBanner
-            color: Qt.rgba(0.98, 0.74, 0.24, 1)
-            Accessible.name: text
-        }
-        Label {
-            text: root.store.viewingAngleDeg.toFixed(1) + "°  ·  " + root.store.ansiContrastLabel
-            color: root.store.isTHXOptimal ? "mediumaquamarine" : "orange"
-            Accessible.name: text
-        }
-        Label {
-            text: Math.trunc(root.store.screenDiagonalInches) + "\" Screen  ·  Sit "
-                  + root.store.seatingDistanceFt.toFixed(1) + "'  ·  Throw "
-                  + root.store.requiredThrowDistanceFt.toFixed(1) + " ft"
-            Accessible.name: text
-        }
+
+        // The optics badge, a flexible gap, and the suite toolbar's slot.
         RowLayout {
-            spacing: 8
-            Button { text: "THX 40°"; onClicked: root.store.calibrateReferenceThrow() }
-            Button { text: "Blackout"; checkable: true; checked: root.store.blackoutMode; onClicked: root.store.toggleBlackout() }
-            Button { text: "Recline"; checkable: true; checked: root.store.reclinersExtended; onClicked: root.store.toggleRecliners() }
-            Button { text: "7.1.4 Atmos"; checkable: true; checked: root.store.showAtmosCones; onClicked: root.store.toggleAtmos() }
-        }
-        Slider {
             Layout.fillWidth: true
-            from: 100; to: 165; stepSize: 5; snapMode: Slider.SnapAlways
-            value: root.store.screenDiagonalInches
-            onMoved: root.store.screenDiagonalInches = value
-            Accessible.name: Math.trunc(root.store.screenDiagonalInches) + "\" Screen"
+
+            Rectangle {
+                id: opticsBadge
+                implicitWidth: badgeRow.implicitWidth + 24
+                implicitHeight: badgeRow.implicitHeight + 16
+                radius: height / 2
+                color: Theme.material
+                border.color: Theme.panelStroke
+                border.width: Theme.panelStrokeWidth
+                antialiasing: true
+
+                RowLayout {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 12
+
+                    ColumnLayout {
+                        spacing: 2
+                        Text {
+                            text: "VIEW FOV"
+                            color: Qt.rgba(1, 1, 1, 0.72)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.badgeCaptionSize
+                            font.bold: true
+                            Accessible.ignored: true
+                        }
+                        StateText {
+                            objectName: "viewingAngle"
+                            text: root.formatted(root.store.viewingAngleDeg) + "°"
+                            color: root.store.isTHXOptimal ? Theme.mint : Theme.orange
+                            font.pixelSize: Theme.captionSize
+                            font.bold: true
+                            Accessible.description: "VIEW FOV"
+                        }
+                    }
+                    Rectangle {
+                        implicitWidth: 1
+                        implicitHeight: 22
+                        color: Qt.rgba(1, 1, 1, 0.25)
+                    }
+                    ColumnLayout {
+                        spacing: 2
+                        Text {
+                            text: "CONTRAST"
+                            color: Qt.rgba(1, 1, 1, 0.72)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.badgeCaptionSize
+                            font.bold: true
+                            Accessible.ignored: true
+                        }
+                        StateText {
+                            objectName: "contrast"
+                            text: root.store.ansiContrastLabel
+                            color: root.store.blackoutMode ? Theme.cyan : Theme.orange
+                            font.pixelSize: Theme.captionSize
+                            font.bold: true
+                            Accessible.description: "CONTRAST"
+                        }
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            Item {
+                id: toolbarSlot
+                objectName: "suiteToolbarSlot"
+                implicitWidth: childrenRect.width
+                implicitHeight: childrenRect.height
+            }
         }
-        Slider {
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        // Bottom dock: the three room toggles over the two sliders.
+        Rectangle {
+            id: bottomDock
             Layout.fillWidth: true
-            from: 8; to: 18; stepSize: 0.5; snapMode: Slider.SnapAlways
-            value: root.store.seatingDistanceFt
-            onMoved: root.store.seatingDistanceFt = value
-            Accessible.name: "Sit " + root.store.seatingDistanceFt.toFixed(1) + "'"
+            implicitHeight: dockColumn.implicitHeight + 24
+            radius: 20
+            color: Theme.material
+            border.color: Theme.panelStroke
+            border.width: Theme.panelStrokeWidth
+            antialiasing: true
+
+            ColumnLayout {
+                id: dockColumn
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 8
+
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    PillButton {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        title: "Blackout"
+                        symbol: "moon.stars.fill"
+                        active: root.store.blackoutMode
+                        onClicked: root.store.toggleBlackout()
+                    }
+                    PillButton {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        title: "Recline"
+                        symbol: "chair.lounge.fill"
+                        active: root.store.reclinersExtended
+                        onClicked: root.store.toggleRecliners()
+                    }
+                    PillButton {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        title: "7.1.4 Atmos"
+                        symbol: "hifispeaker.2.fill"
+                        active: root.store.showAtmosCones
+                        onClicked: root.store.toggleAtmos()
+                    }
+                }
+
+                RowLayout {
+                    spacing: 10
+                    Layout.fillWidth: true
+                    StateText {
+                        id: screenLabel
+                        objectName: "screenLabel"
+                        text: Math.trunc(root.store.screenDiagonalInches) + "\" Screen"
+                        color: Theme.cyan
+                        font.pixelSize: Theme.caption2Size
+                        font.bold: true
+                    }
+                    TintedSlider {
+                        objectName: "screenSlider"
+                        Layout.fillWidth: true
+                        from: 100
+                        to: 165
+                        stepSize: 5
+                        tint: Theme.cyan
+                        value: root.store.screenDiagonalInches
+                        onMoved: root.store.screenDiagonalInches = value
+                        Accessible.name: screenLabel.text
+                    }
+                    StateText {
+                        id: seatLabel
+                        objectName: "seatLabel"
+                        text: "Sit " + root.formatted(root.store.seatingDistanceFt) + "'"
+                        color: Theme.amberGold
+                        font.pixelSize: Theme.caption2Size
+                        font.bold: true
+                    }
+                    TintedSlider {
+                        objectName: "seatSlider"
+                        Layout.fillWidth: true
+                        from: 8
+                        to: 18
+                        stepSize: 0.5
+                        tint: Theme.amberGold
+                        value: root.store.seatingDistanceFt
+                        onMoved: root.store.seatingDistanceFt = value
+                        Accessible.name: seatLabel.text
+                    }
+                }
+            }
         }
     }
 }

@@ -10,6 +10,7 @@
 //   store.step(1.0f / 60.0f);              // advances the recliner spring one frame
 #pragma once
 
+#include "blueprint/korvana_3d_blueprint.h"
 #include "spring/hydraulic_door_spring.h"
 
 #include <QObject>
@@ -79,6 +80,13 @@ public:
     Q_INVOKABLE void handleVoiceAction(const QString& actionID);
     // One frame of the recliner spring; dt is limited to 0.004 ... 0.033 s. Allocates nothing.
     Q_INVOKABLE void step(float dt);
+
+    // The room as a portable blueprint document. Also saves it in this product's workspace
+    // ledger under "theater_latest", every time.
+    korvana::Korvana3DBlueprint makeBlueprint();
+    // Takes the screen ("screenIn", clamped to 100...165), the seating ("seatFt", 8...18) and
+    // the three switches from a document; whatever it does not carry stays as it is.
+    void applyBlueprint(const korvana::Korvana3DBlueprint& blueprint);
 
 signals:
     void screenDiagonalInchesChanged();

@@ -238,6 +238,7 @@ bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view byt
         return false;
     }
     const bool durable = syncDirectory(m_folder);
+    m_entriesPending = !durable;
     recordOwnChange(*name);
     return durable;
 }
@@ -251,12 +252,19 @@ bool KorvanaCloudFolderStore::remove(std::string_view key)
     if (::unlink((m_folder / *name).c_str()) != 0 && errno != ENOENT)
         return false;
     m_known.erase(*name);
-    return syncDirectory(m_folder);
+    const bool durable = syncDirectory(m_folder);
+    m_entriesPending = !durable;
+    return durable;
 }
 
 bool KorvanaCloudFolderStore::synchronize()
 {
-    return syncDirectory(m_folder);
+    // Each change already flushed its folder entry; only one whose flush failed is left to do.
+    std::lock_guard lock(m_mutex);
+    if (!m_entriesPending)
+        return true;
+    m_entriesPending = !syncDirectory(m_folder);
+    return !m_entriesPending;
 }
 
 void KorvanaCloudFolderStore::startWatching()

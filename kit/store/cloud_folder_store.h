@@ -89,6 +89,7 @@ private:
     std::filesystem::path m_folder;
     mutable std::mutex m_mutex;
     Snapshot m_known;  // the folder as this object last wrote or saw it
+    bool m_entriesPending = false;  // a folder flush failed and is still owed
     QFileSystemWatcher* m_watcher = nullptr;
     std::map<std::string, ino_t> m_watchedInodes;  // file watches, by the inode they were set on
 };

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The theater store's mapping to and from the suite's blueprint document.
+#include "theater/cinequill_store.h"
+
+#include "ledger/korvana_cloud_workspace_sync.h"
+#include "suite/korvana_app_id.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace cinequill {
+
+namespace {
+
+// The diagonal as a whole number of inches, cut toward zero. Every path that sets the
+// diagonal keeps it finite; a value that is not still gives a readable title.
+std::string wholeInches(double inches)
+{
+    if (!std::isfinite(inches))
+        return "0";
+    const double whole = std::trunc(inches);
+    if (std::fabs(whole) >= 1e15)
+        return "0";
+    return std::to_string(static_cast<std::int64_t>(std::fabs(whole)));
+}
+
+}  // namespace
+
+korvana::Korvana3DBlueprint CinequillStore::makeBlueprint()
+{
+    korvana::Korvana3DBlueprint blueprint(
+        1, korvana::BlueprintSceneKind::roomLayout,
+        "Cinequill " + wholeInches(m_screenDiagonalInches) + "\" \xC2\xB7 7.1.4 Atmos",
+        m_blackoutMode ? "blackout" : "ambient",
+        {{"screenIn", m_screenDiagonalInches}, {"seatFt", m_seatingDistanceFt}, {"throw", m_throwRatio}},
+        {{"blackout", m_blackoutMode}, {"recliners", m_reclinersExtended}, {"atmos", m_showAtmosCones}},
+        {});
+    // A fresh sync object reads the stores again, so the save merges into whatever other
+    // instances or devices stored since the last one.
+    korvana::KorvanaCloudWorkspaceSync sync(korvana::KorvanaAppID::sonvaraPro);
+    sync.saveBlueprint("theater_latest", blueprint);
+    return blueprint;
+}
+
+void CinequillStore::applyBlueprint(const korvana::Korvana3DBlueprint& blueprint)
+{
+    const auto& parameters = blueprint.parameters();
+    // A NaN would pass both clamps; a decoded document never holds one, and the title needs a
+    // finite diagonal, so it is ignored like a missing entry.
+    if (const auto it = parameters.find("screenIn"); it != parameters.end() && !std::isnan(it->second))
+        setScreenDiagonalInches(std::max(std::min(it->second, 165.0), 100.0));
+    if (const auto it = parameters.find("seatFt"); it != parameters.end() && !std::isnan(it->second))
+        setSeatingDistanceFt(std::max(std::min(it->second, 18.0), 8.0));
+
+    const auto& flags = blueprint.flags();
+    if (const auto it = flags.find("blackout"); it != flags.end())
+        setBlackoutMode(it->second);
+    if (const auto it = flags.find("recliners"); it != flags.end())
+        setReclinersExtended(it->second);
+    if (const auto it = flags.find("atmos"); it != flags.end())
+        setShowAtmosCones(it->second);
+}
+
+}  // namespace cinequill

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ledger/korvana_cloud_workspace_sync.h"
+
+#include "share/share_codec.h"
+#include "store/cloud_folder_store.h"
+#include "store/local_defaults_store.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace korvana {
+namespace {
+
+namespace fs = std::filesystem;
+using Ledger = UniversalWorkspaceLedger;
+
+constexpr KorvanaAppID kApp = KorvanaAppID::sonvaraPro;
+const std::string kKey = "com.korvana.workspace_crdt.com.korvana.sonvarapro";
+
+double nowEpochSec()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+Korvana3DBlueprint room(double screenIn, std::string title = "Cinequill room")
+{
+    return Korvana3DBlueprint(1, BlueprintSceneKind::roomLayout, std::move(title), "ambient",
+                              {{"screenIn", screenIn}, {"seatFt", 12}}, {{"blackout", true}}, {});
+}
+
+std::optional<double> savedScreen(const Ledger& ledger, const std::string& id)
+{
+    const auto it = ledger.savedBlueprintsByID.find(id);
+    if (it == ledger.savedBlueprintsByID.end())
+        return std::nullopt;
+    const std::optional<Korvana3DBlueprint> blueprint = KorvanaUGCShareCodec::decode(it->second);
+    if (!blueprint || !blueprint->parameters().count("screenIn"))
+        return std::nullopt;
+    return blueprint->parameters().at("screenIn");
+}
+
+class WorkspaceSyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "korvana-ledger-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        openStores();
+    }
+    void TearDown() override
+    {
+        m_local.reset();
+        m_cloud.reset();
+        fs::remove_all(m_dir);
+    }
+    void openStores()
+    {
+        m_local = std::make_unique<KorvanaLocalDefaultsStore>(m_dir / "defaults.sqlite3");
+        m_cloud = std::make_unique<KorvanaCloudFolderStore>(m_dir / "cloud-kv");
+    }
+    KorvanaCloudWorkspaceSync makeSync() { return KorvanaCloudWorkspaceSync(kApp, *m_local, *m_cloud); }
+
+    fs::path m_dir;
+    std::unique_ptr<KorvanaLocalDefaultsStore> m_local;
+    std::unique_ptr<KorvanaCloudFolderStore> m_cloud;
+};
+
+TEST_F(WorkspaceSyncTest, FirstSaveStoresTheSameLedgerInBothStores)
+{
+    EXPECT_EQ(KorvanaCloudWorkspaceSync::storageKey(kApp), kKey);
+    const double before = nowEpochSec();
+    KorvanaCloudWorkspaceSync sync = makeSync();
+    EXPECT_EQ(sync.key(), kKey);
+    const Ledger saved = sync.saveBlueprint("theater_latest", room(135));
+
+    EXPECT_EQ(saved.appID, "com.korvana.sonvarapro");
+    EXPECT_GE(saved.updatedEpochSec, before);
+    EXPECT_EQ(saved.savedBlueprintsByID.size(), 1u);
+    EXPECT_EQ(KorvanaUGCShareCodec::decode(saved.savedBlueprintsByID.at("theater_latest")), room(135));
+    EXPECT_TRUE(saved.highScores.empty());
+    EXPECT_TRUE(saved.preferences.empty());
+    EXPECT_EQ(sync.currentLedger(), saved);
+    EXPECT_EQ(m_local->data(kKey), saved.toJSON());
+    EXPECT_EQ(m_cloud->data(kKey), saved.toJSON());
+}
+
+TEST_F(WorkspaceSyncTest, SavesReplaceTheSameIdAndAddNewIds)
+{
+    {
+        KorvanaCloudWorkspaceSync sync = makeSync();
+        sync.saveBlueprint("theater_latest", room(120));
+        sync.saveBlueprint("theater_latest", room(150));
+        sync.saveBlueprint("other", room(101));
+    }
+    const Ledger reloaded = makeSync().currentLedger();
+    EXPECT_EQ(reloaded.savedBlueprintsByID.size(), 2u);
+    EXPECT_EQ(savedScreen(reloaded, "theater_latest"), 150);
+    EXPECT_EQ(savedScreen(reloaded, "other"), 101);
+}
+
+TEST_F(WorkspaceSyncTest, BlueprintsTheCodecRefusesAreNotStored)
+{
+    KorvanaCloudWorkspaceSync sync = makeSync();
+    const Ledger first = sync.saveBlueprint("theater_latest", room(120));
+    const std::optional<std::string> storedBytes = m_local->data(kKey);
+    const Korvana3DBlueprint farNode(1, BlueprintSceneKind::roomLayout, "t", "p", {}, {},
+                                     {BlueprintPlacedNode{"seat", 10000.5f, 0, 0, 0, 1}});
+    for (const Korvana3DBlueprint& refused : {room(130, " \n\t "), room(130, ""), farNode}) {
+        EXPECT_EQ(sync.saveBlueprint("theater_latest", refused), first);
+        EXPECT_EQ(m_local->data(kKey), storedBytes);
+        EXPECT_EQ(m_cloud->data(kKey), storedBytes);
+    }
+}
+
+// A device whose clock ran ahead stamped the stored ledger in the future: until the real clock
+// passes that stamp, new saves cannot replace its entries, but new ids are still added.
+TEST_F(WorkspaceSyncTest, StampFromAFastClockKeepsItsEntries)
+{
+    const double future = nowEpochSec() + 3600;
+    KorvanaCloudWorkspaceSync seeded = makeSync();
+    const Ledger stored = seeded.saveBlueprint("theater_latest", room(140));
+    Ledger ahead = stored;
+    ahead.updatedEpochSec = future;
+    ASSERT_TRUE(m_local->setData(kKey, *ahead.toJSON()));
+    ASSERT_TRUE(m_cloud->setData(kKey, *ahead.toJSON()));
+
+    KorvanaCloudWorkspaceSync sync = makeSync();
+    Ledger after = sync.saveBlueprint("theater_latest", room(100));
+    EXPECT_EQ(after.savedBlueprintsByID.at("theater_latest"), stored.savedBlueprintsByID.at("theater_latest"));
+    after = sync.saveBlueprint("new_id", room(100));
+    EXPECT_EQ(savedScreen(after, "new_id"), 100);
+    EXPECT_EQ(after.updatedEpochSec, future);
+    EXPECT_EQ(Ledger::fromJSON(*m_cloud->data(kKey)), after);
+}
+
+TEST_F(WorkspaceSyncTest, HighScoresOnlyRise)
+{
+    KorvanaCloudWorkspaceSync sync = makeSync();
+    const struct {
+        const char* key;
+        std::int64_t offered;
+        std::int64_t kept;
+    } steps[] = {{"laps", 80, 80}, {"laps", 50, 80}, {"laps", 90, 90}, {"debt", -5, -5}};
+    for (const auto& step : steps)
+        EXPECT_EQ(sync.recordHighScore(step.key, step.offered).highScores.at(step.key), step.kept) << step.key;
+    EXPECT_EQ(makeSync().currentLedger().highScores, (std::map<std::string, std::int64_t>{{"laps", 90}, {"debt", -5}}));
+}
+
+// Loading meets the two stored copies; one that does not read counts as absent and is left as
+// it is (nothing is written back at load).
+TEST_F(WorkspaceSyncTest, LoadMergesReadableCopiesAndIgnoresBrokenOnes)
+{
+    const Ledger older{"com.korvana.sonvarapro", 1000, {{"x", "local-x"}, {"l", "only-local"}}, {{"s", 5}}, {}};
+    const Ledger newer{"com.korvana.sonvarapro", 2000, {{"x", "cloud-x"}}, {{"s", 3}}, {{"p", "cloud"}}};
+    const std::string corrupt = R"({"appID":"com.korvana.sonvarapro","updatedEpochSec":)";
+    const struct {
+        const char* name;
+        std::optional<std::string> local, cloud;
+        std::optional<Ledger> expected;  // nothing: a fresh, empty ledger
+    } cases[] = {
+        {"both readable", *older.toJSON(), *newer.toJSON(), Ledger::mergeCRDT(older, newer)},
+        {"local newer", *newer.toJSON(), *older.toJSON(), Ledger::mergeCRDT(newer, older)},
+        {"cloud corrupt", *older.toJSON(), corrupt, older},
+        {"local corrupt", "\xff\xfe garbage", *newer.toJSON(), newer},
+        {"only cloud", std::nullopt, *newer.toJSON(), newer},
+        {"both corrupt", corrupt, "{}", std::nullopt},
+        {"nothing stored", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_local->remove(kKey);
+        m_cloud->remove(kKey);
+        if (c.local) {
+            ASSERT_TRUE(m_local->setData(kKey, *c.local));
+        }
+        if (c.cloud) {
+            ASSERT_TRUE(m_cloud->setData(kKey, *c.cloud));
+        }
+        const double before = nowEpochSec();
+        const Ledger loaded = makeSync().currentLedger();
+        if (c.expected) {
+            EXPECT_EQ(loaded, *c.expected);
+        } else {
+            EXPECT_EQ(loaded.appID, "com.korvana.sonvarapro");
+            EXPECT_GE(loaded.updatedEpochSec, before);
+            EXPECT_TRUE(loaded.savedBlueprintsByID.empty() && loaded.highScores.empty() && loaded.preferences.empty());
+        }
+        EXPECT_EQ(m_local->data(kKey), c.local);
+        EXPECT_EQ(m_cloud->data(kKey), c.cloud);
+    }
+    EXPECT_EQ(Ledger::mergeCRDT(older, newer).savedBlueprintsByID.at("x"), "cloud-x");
+}
+
+// A process killed at any moment of a save loop leaves both stores readable, each holding a
+// complete ledger with every save that had returned before the kill.
+TEST_F(WorkspaceSyncTest, KillDuringSaveLoopLosesNothing)
+{
+    m_local.reset();
+    m_cloud.reset();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            KorvanaLocalDefaultsStore local(m_dir / "defaults.sqlite3");
+            KorvanaCloudFolderStore cloud(m_dir / "cloud-kv");
+            for (int i = 1;; ++i) {
+                KorvanaCloudWorkspaceSync sync(kApp, local, cloud);  // new each time, as the theater does
+                sync.saveBlueprint("theater_latest", room(1000 * round + i));
+                sync.recordHighScore("saves", 1000 * round + i);
+                const std::string line = std::to_string(i) + "\n";
+                if (::write(pipeFds[1], line.data(), line.size()) < 0)
+                    ::_exit(1);
+            }
+        }
+        ::close(pipeFds[1]);
+        // Let it run a varying number of saves, then kill it wherever it happens to be.
+        const int target = 5 + round * 7;
+        int lastDone = 0;
+        std::string pending;
+        char buffer[256];
+        while (lastDone < target) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            ASSERT_GT(n, 0) << "the saving child stopped early";
+            pending.append(buffer, static_cast<std::size_t>(n));
+            std::size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                lastDone = std::stoi(pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        while (true) {  // saves reported after our last read also returned before the kill
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            pending.append(buffer, static_cast<std::size_t>(n));
+            std::size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                lastDone = std::stoi(pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
+        }
+        ::close(pipeFds[0]);
+
+        KorvanaLocalDefaultsStore local(m_dir / "defaults.sqlite3");
+        KorvanaCloudFolderStore cloud(m_dir / "cloud-kv");
+        EXPECT_FALSE(local.setAsidePath().has_value());
+        for (const KorvanaKeyValueStore* store : {static_cast<const KorvanaKeyValueStore*>(&local),
+                                                  static_cast<const KorvanaKeyValueStore*>(&cloud)}) {
+            const std::optional<std::string> bytes = store->data(kKey);
+            ASSERT_TRUE(bytes.has_value());
+            const std::optional<Ledger> ledger = Ledger::fromJSON(*bytes);
+            ASSERT_TRUE(ledger.has_value()) << *bytes;
+            // The save in flight may or may not have landed; nothing before it may be missing.
+            const std::optional<double> screen = savedScreen(*ledger, "theater_latest");
+            ASSERT_TRUE(screen.has_value());
+            EXPECT_GE(*screen, 1000 * round + lastDone);
+            EXPECT_LE(*screen, 1000 * round + lastDone + 1);
+            EXPECT_GE(ledger->highScores.at("saves"), 1000 * round + lastDone);
+        }
+        std::size_t keyFiles = 0;
+        for (const auto& entry : fs::directory_iterator(m_dir / "cloud-kv"))
+            keyFiles += KorvanaCloudFolderStore::keyForFileName(entry.path().filename().string()).has_value();
+        EXPECT_EQ(keyFiles, 1u);
+    }
+}
+
+}  // namespace
+}  // namespace korvana
