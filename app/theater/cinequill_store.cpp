@@ -179,6 +179,16 @@ void CinequillStore::handleVoiceAction(const QString& actionID)
         calibrateReferenceThrow();
 }
 
+void CinequillStore::handleVoice(const korvana::VoiceCommandResolution& resolution)
+{
+    handleVoiceAction(QString::fromStdString(resolution.actionID));
+}
+
+void CinequillStore::handleVoice(const QVariantMap& resolution)
+{
+    handleVoiceAction(resolution.value(QStringLiteral("actionID")).toString());
+}
+
 void CinequillStore::step(float dt)
 {
     // min then max, as comparisons: a NaN passes through and the spring takes it as 0.001.

@@ -12,9 +12,11 @@
 
 #include "blueprint/korvana_3d_blueprint.h"
 #include "spring/hydraulic_door_spring.h"
+#include "voice/korvana_voice_intent_parser.h"
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace cinequill {
@@ -78,6 +80,10 @@ public:
     Q_INVOKABLE void calibrateReferenceThrow();
     // Runs the action a resolved voice command names; unknown ids do nothing.
     Q_INVOKABLE void handleVoiceAction(const QString& actionID);
+    // A resolved voice command; only its actionID matters here.
+    void handleVoice(const korvana::VoiceCommandResolution& resolution);
+    // The same for a resolution handed over from QML (a map with an "actionID" entry).
+    Q_INVOKABLE void handleVoice(const QVariantMap& resolution);
     // One frame of the recliner spring; dt is limited to 0.004 ... 0.033 s. Allocates nothing.
     Q_INVOKABLE void step(float dt);
 

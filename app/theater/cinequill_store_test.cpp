@@ -282,5 +282,25 @@ TEST(CinequillStore, StepDoesNotAllocate)
     EXPECT_GT(g_allocations.load(), beforeString);
 }
 
+// A tapped quick command reaches the store as a resolution, from C++ or from QML as a map.
+TEST(CinequillStore, ResolvedQuickCommandsRunTheirActions)
+{
+    for (auto phrase : korvana::quickCommands(korvana::VoiceAppDomain::cinequill)) {
+        const auto r = korvana::KorvanaVoiceIntentParser::parse(phrase, korvana::VoiceAppDomain::cinequill);
+        CinequillStore direct, fromQml, pressed;
+        direct.handleVoice(r);
+        QVariantMap map{{QStringLiteral("actionID"), QString::fromStdString(r.actionID)}};
+        ASSERT_TRUE(QMetaObject::invokeMethod(&fromQml, "handleVoice", Q_ARG(QVariantMap, map)));
+        pressed.handleVoiceAction(QString::fromStdString(r.actionID));
+        for (const CinequillStore* s : {&direct, &fromQml}) {
+            EXPECT_EQ(s->statusBanner(), pressed.statusBanner()) << phrase;
+            EXPECT_EQ(s->blackoutMode(), pressed.blackoutMode()) << phrase;
+            EXPECT_EQ(s->reclinersExtended(), pressed.reclinersExtended()) << phrase;
+            EXPECT_EQ(s->showAtmosCones(), pressed.showAtmosCones()) << phrase;
+        }
+        EXPECT_NE(pressed.statusBanner(), CinequillStore().statusBanner()) << phrase;
+    }
+}
+
 }  // namespace
 }  // namespace cinequill

@@ -228,7 +228,9 @@ bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view byt
     FileDescriptor file(fd);
     if (file.get() < 0)
         return false;
-    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.close()) {
+    struct stat written {};
+    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0 ||
+        !file.close()) {
         ::unlink(temporary.c_str());
         return false;
     }
@@ -239,7 +241,7 @@ bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view byt
     }
     const bool durable = syncDirectory(m_folder);
     m_entriesPending = !durable;
-    recordOwnChange(*name);
+    recordOwnChange(*name, written.st_ino);
     return durable;
 }
 
@@ -298,10 +300,15 @@ KorvanaCloudFolderStore::Snapshot KorvanaCloudFolderStore::scanFolder() const
     return snapshot;
 }
 
-void KorvanaCloudFolderStore::recordOwnChange(const std::string& fileName)
+void KorvanaCloudFolderStore::recordOwnChange(const std::string& fileName, ino_t ownInode)
 {
     struct stat info {};
-    if (::stat((m_folder / fileName).c_str(), &info) == 0)
+    const int found = ::stat((m_folder / fileName).c_str(), &info);
+    // Another process may have replaced the file between our rename and this look: that file
+    // is not ours, and the next scan must report it.
+    if (found == 0 && ownInode != 0 && info.st_ino != ownInode)
+        return;
+    if (found == 0)
         m_known[fileName] = FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim),
                                           nanoseconds(info.st_ctim)};
     else

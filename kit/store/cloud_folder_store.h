@@ -84,7 +84,8 @@ private:
     Snapshot scanFolder() const;
     void rescan();
     void removeStaleTemporaryFiles();
-    void recordOwnChange(const std::string& fileName);  // with m_mutex held
+    // With m_mutex held. ownInode: the inode this object wrote, when known.
+    void recordOwnChange(const std::string& fileName, ino_t ownInode = 0);
 
     std::filesystem::path m_folder;
     mutable std::mutex m_mutex;
