@@ -16,12 +16,9 @@ constexpr const char* kApp = "com.korvana.sonvarapro";
 
 Korvana3DBlueprint theater(const std::string& title = "Cinequill 135\" · 7.1.4 Atmos")
 {
-    Korvana3DBlueprint b;
-    b.title = title;
-    b.presetID = "blackout";
-    b.parameters = {{"screenIn", 135.0}, {"seatFt", 12.0}, {"throw", 1.38}};
-    b.flags = {{"blackout", true}, {"recliners", true}, {"atmos", true}};
-    return b;
+    return Korvana3DBlueprint(1, BlueprintSceneKind::roomLayout, title, "blackout",
+                              {{"screenIn", 135.0}, {"seatFt", 12.0}, {"throw", 1.38}},
+                              {{"blackout", true}, {"recliners", true}, {"atmos", true}}, {});
 }
 
 QString json(const Korvana3DBlueprint& b)
@@ -67,7 +64,7 @@ TEST_F(ShareModelTest, LoadTakesCodesAndDeepLinksAndRejectsTamperedOnes)
         {code, true},
         {"  \n" + code + "\n", true},
         {"korvana-3d://blueprint?code=" + code, true},
-        {"Open my room: korvana-3d://blueprint?code=" + code + " thanks", true},
+        {"Open my room: korvana-3d://blueprint?code=" + code + "&from=mail", true},
         {tampered, false},
         {"KV3D-00000000-AAAA", false},
         {"<b>hello</b>", false},

@@ -54,7 +54,7 @@ void KorvanaBlueprintShareModel::computePackage()
 
 QString KorvanaBlueprintShareModel::title() const
 {
-    return m_blueprint ? q(m_blueprint->title) : QString();
+    return m_blueprint ? q(m_blueprint->title()) : QString();
 }
 
 QString KorvanaBlueprintShareModel::shareCode() const
@@ -98,9 +98,9 @@ bool KorvanaBlueprintShareModel::load(const QString& text)
     }
     recordShared();
     const auto json = blueprintToJSON(*blueprint);
-    m_statusBanner = QStringLiteral("Loaded \"") + q(blueprint->title) + QStringLiteral("\"!");
+    m_statusBanner = QStringLiteral("Loaded \"") + q(blueprint->title()) + QStringLiteral("\"!");
     emit statusBannerChanged();
-    emit imported(json ? q(*json) : QString(), q(blueprint->title));
+    emit imported(json ? q(*json) : QString(), q(blueprint->title()));
     return true;
 }
 
