@@ -6,16 +6,34 @@ import Korvana.Share
 import Korvana.Symbols
 
 // The blueprint share sheet: the scene's share code, its browser room, and import of a
-// friend's code. Its package is computed once, from the blueprint it is created with.
-Item {
+// friend's code. Its package is computed once, from the blueprint it is created with; a
+// successful import emits `imported` and closes the sheet.
+//
+//   KorvanaBlueprintShareSheet {
+//       appID: "com.korvana.sonvarapro"
+//       blueprintJson: store.makeBlueprintJson()
+//       onImported: (json, title) => store.applyBlueprintJson(json)
+//   }
+Popup {
     id: sheet
     required property string appID
     required property string blueprintJson
     signal imported(string blueprintJson, string title)
-    signal done()
 
-    implicitWidth: 560
-    implicitHeight: 640
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(560, parent ? parent.width - 32 : 560)
+    height: Math.min(680, parent ? parent.height - 32 : 680)
+    padding: 0
+    background: Rectangle {
+        radius: 18
+        color: Qt.rgba(0.11, 0.11, 0.13, 0.985)
+        border.color: Qt.rgba(1, 1, 1, 0.16)
+        border.width: 0.8
+    }
 
     readonly property color secondary: Qt.rgba(0.92, 0.92, 0.96, 0.6)
     readonly property color cyan: "#64D2FF"
@@ -26,7 +44,7 @@ Item {
         blueprintJson: sheet.blueprintJson
         onImported: (json, title) => {
             sheet.imported(json, title)
-            sheet.done()
+            sheet.close()
         }
     }
 
@@ -66,9 +84,10 @@ Item {
         }
     }
 
-    ColumnLayout {
-        anchors.fill: parent
+    contentItem: ColumnLayout {
         spacing: 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "3D Blueprint Share"
 
         // Navigation bar: title and Done.
         Item {
@@ -89,7 +108,7 @@ Item {
                 font.weight: Font.DemiBold
                 flat: true
                 Accessible.name: text
-                onClicked: sheet.done()
+                onClicked: sheet.close()
             }
         }
 
