@@ -5,8 +5,10 @@
 #   korvana_library(share SOURCES a.h a.cpp DEPS Qt6::Core [QML_URI Korvana.Share QML_FILES X.qml])
 #       -> static library korvana_share, alias korvana::share; with QML_URI also a QML module
 #   cinequill_library(theater ...)   -> the same for the app: cinequill_theater, cinequill::theater
-#   korvana_test(share_codec_test SOURCES share_codec_test.cpp DEPS korvana::share [LABELS gui])
-#       -> GoogleTest binary registered with CTest, each test case its own CTest test
+#   korvana_test(share_codec_test SOURCES share_codec_test.cpp DEPS korvana::share [LABELS gui]
+#                [RESOURCE_LOCK avahi])
+#       -> GoogleTest binary registered with CTest, each test case its own CTest test; tests that
+#          name the same RESOURCE_LOCK (a shared service) never run at the same time
 #   korvana_fuzzer(share_decode_fuzz SOURCES f.cpp DEPS korvana::share [SECONDS 10])
 #       -> libFuzzer binary (clang builds with KORVANA_FUZZ only), run by CTest for a bounded time
 #   korvana_benchmark(theater_bench SOURCES b.cpp DEPS cinequill::theater)
@@ -47,7 +49,7 @@ function(korvana_test name)
   if(NOT KORVANA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -67,11 +69,16 @@ function(korvana_test name)
   # which runs both the discovery and every test case.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;${A_ENVIRONMENT}")
+  set(extra_properties)
+  if(A_RESOURCE_LOCK)
+    set(extra_properties RESOURCE_LOCK ${A_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS "${labels}"
-      TIMEOUT ${A_TIMEOUT})
+      TIMEOUT ${A_TIMEOUT}
+      ${extra_properties})
   file(MAKE_DIRECTORY ${home}/data ${home}/config ${home}/cache ${home}/runtime)
   file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theater/cinequill_store.h"
 
+#include "foley/korvana_sound_fab3_foley.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,17 @@ CinequillStore::CinequillStore(QObject* parent)
     m_reclinerSpring.targetAngleRad = m_reclinerSpring.maxOpenRad;
     for (int i = 0; i < 48; ++i)
         m_reclinerSpring.step(1.0f / 60.0f, m_reclinersExtended);
+}
+
+CinequillStore::CinequillStore(korvana::KorvanaSoundFab3Foley& foley, QObject* parent)
+    : CinequillStore(parent)
+{
+    m_foley = &foley;
+}
+
+korvana::KorvanaSoundFab3Foley& CinequillStore::foley()
+{
+    return m_foley ? *m_foley : korvana::KorvanaSoundFab3Foley::shared();
 }
 
 void CinequillStore::setScreenDiagonalInches(double inches)
@@ -123,6 +136,10 @@ void CinequillStore::toggleBlackout()
 {
     m_blackoutMode = !m_blackoutMode;
     emit blackoutModeChanged();
+    // The dark room swallows the highs and thickens the reverb; the lit room sounds like a studio.
+    foley().setAcousticSpace(m_blackoutMode ? korvana::SoundFabAcousticSpace::muffledInterior
+                                            : korvana::SoundFabAcousticSpace::studioIndoor);
+    foley().play(korvana::SoundFab3FoleyCue::softCloseLatch, korvana::KorvanaHapticSignature::softClick);
     m_statusBanner = m_blackoutMode ? QStringLiteral("Cinema Blackout On · 420:1 ANSI Contrast")
                                     : QStringLiteral("Room Lights On · Wall Glare Active (68:1)");
     emit statusBannerChanged();
@@ -137,6 +154,7 @@ void CinequillStore::toggleRecliners()
         m_reclinerSpring.targetAngleRad = m_reclinerSpring.maxOpenRad;
         emit reclinerSpringChanged();
     }
+    foley().play(korvana::SoundFab3FoleyCue::hydraulicDoor, korvana::KorvanaHapticSignature::heavyLatch);
     m_statusBanner = m_reclinersExtended ? QStringLiteral("Motorized Recliners Extended · 24\" Rear Buffer")
                                          : QStringLiteral("Recliners Upright");
     emit statusBannerChanged();
@@ -146,6 +164,7 @@ void CinequillStore::toggleAtmos()
 {
     m_showAtmosCones = !m_showAtmosCones;
     emit showAtmosConesChanged();
+    foley().play(korvana::SoundFab3FoleyCue::subBassThump, korvana::KorvanaHapticSignature::beatPulse);
     m_statusBanner = m_showAtmosCones ? QStringLiteral("7.1.4 Dolby Atmos Height Dispersion Active")
                                       : QStringLiteral("Atmos Acoustic Rays Hidden");
     emit statusBannerChanged();

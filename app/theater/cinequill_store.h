@@ -6,13 +6,17 @@
 // per-frame step. Every stored property and derived value is an observable Qt property.
 //
 //   CinequillStore store;                  // pre-rolls the footrests to ~0.719 rad
-//   store.toggleBlackout();                // statusBanner -> "Room Lights On · ..."
+//   store.toggleBlackout();                // statusBanner -> "Room Lights On · ...", plays the latch
 //   store.step(1.0f / 60.0f);              // advances the recliner spring one frame
 #pragma once
 
 #include "blueprint/korvana_3d_blueprint.h"
 #include "spring/hydraulic_door_spring.h"
 #include "voice/korvana_voice_intent_parser.h"
+
+namespace korvana {
+class KorvanaSoundFab3Foley;
+}
 
 #include <QObject>
 #include <QString>
@@ -47,6 +51,8 @@ class CinequillStore : public QObject {
 
 public:
     explicit CinequillStore(QObject* parent = nullptr);
+    // A store that plays its cues on `foley` instead of the process's shared foley engine.
+    explicit CinequillStore(korvana::KorvanaSoundFab3Foley& foley, QObject* parent = nullptr);
 
     double screenDiagonalInches() const { return m_screenDiagonalInches; }
     double seatingDistanceFt() const { return m_seatingDistanceFt; }
@@ -107,6 +113,9 @@ signals:
     void viewingAngleChanged();
 
 private:
+    korvana::KorvanaSoundFab3Foley& foley();
+
+    korvana::KorvanaSoundFab3Foley* m_foley = nullptr;  // none: the shared engine, on first use
     double m_screenDiagonalInches = 135.0;
     double m_seatingDistanceFt = 12.0;
     bool m_blackoutMode = true;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theater/cinequill_store.h"
 
+#include "foley/korvana_sound_fab3_foley.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 // Counts every heap allocation made in this test binary, to prove the per-frame step makes none.
 // Qt's containers and strings call malloc directly, so malloc is counted too (except under
@@ -300,6 +303,93 @@ TEST(CinequillStore, ResolvedQuickCommandsRunTheirActions)
         }
         EXPECT_NE(pressed.statusBanner(), CinequillStore().statusBanner()) << phrase;
     }
+}
+
+// The calls the store made on its foley engine, in order, as "play:cue/haptic" and "space:name".
+std::vector<std::string> soundCalls(const korvana::KorvanaSoundFab3Foley& foley)
+{
+    std::vector<std::string> out;
+    for (const auto& c : foley.recentCalls()) {
+        if (c.kind == korvana::FoleyCall::Kind::play)
+            out.push_back("play:" + std::string(korvana::rawValue(c.cue)) + "/"
+                          + (c.haptic ? std::string(korvana::rawValue(*c.haptic)) : "none"));
+        else
+            out.push_back("space:" + std::string(korvana::rawValue(c.space)));
+    }
+    return out;
+}
+
+// A real engine, kept quiet: the store's cues are what is under test here, not the speakers.
+struct QuietFoley : korvana::KorvanaSoundFab3Foley {
+    QuietFoley() { setMuted(true); }
+};
+
+TEST(CinequillStoreSound, EachToggleSwitchesTheSpaceAndPlaysItsCue)
+{
+    using Calls = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        void (CinequillStore::*action)();
+        Calls first, second;
+    };
+    const Case cases[] = {
+        {"blackout", &CinequillStore::toggleBlackout,
+         {"space:studioIndoor", "play:softCloseLatch/softClick"},
+         {"space:muffledInterior", "play:softCloseLatch/softClick"}},
+        {"recliners", &CinequillStore::toggleRecliners, {"play:hydraulicDoor/heavyLatch"}, {"play:hydraulicDoor/heavyLatch"}},
+        {"atmos", &CinequillStore::toggleAtmos, {"play:subBassThump/beatPulse"}, {"play:subBassThump/beatPulse"}},
+    };
+    for (const auto& c : cases) {
+        QuietFoley foley;
+        CinequillStore s(foley);
+        EXPECT_EQ(foley.callCount(), 0u) << "construction is silent";
+        (s.*c.action)();
+        EXPECT_EQ(soundCalls(foley), c.first) << c.name;
+        (s.*c.action)();
+        Calls both = c.first;
+        both.insert(both.end(), c.second.begin(), c.second.end());
+        EXPECT_EQ(soundCalls(foley), both) << c.name;
+    }
+    QuietFoley foley;
+    CinequillStore s(foley);
+    s.toggleBlackout();
+    s.toggleBlackout();
+    EXPECT_EQ(foley.acousticSpace(), korvana::SoundFabAcousticSpace::muffledInterior);
+    EXPECT_TRUE(s.blackoutMode());
+}
+
+TEST(CinequillStoreSound, CuesSoundBeforeTheBannerChanges)
+{
+    QuietFoley foley;
+    CinequillStore s(foley);
+    std::vector<size_t> callsWhenBannerChanged;
+    QObject::connect(&s, &CinequillStore::statusBannerChanged, [&] { callsWhenBannerChanged.push_back(foley.callCount()); });
+    s.toggleBlackout();
+    s.toggleRecliners();
+    EXPECT_EQ(callsWhenBannerChanged, (std::vector<size_t>{2, 3}));
+}
+
+TEST(CinequillStoreSound, QuietActions)
+{
+    QuietFoley foley;
+    CinequillStore s(foley);
+    s.calibrateReferenceThrow();
+    s.handleVoiceAction(QStringLiteral("calibrate_throw"));
+    s.handleVoiceAction(QStringLiteral("start_timer"));
+    s.handleVoiceAction(QString());
+    s.step(0.016f);
+    // What a blueprint import does: plain assignments, even of the blackout flag.
+    s.setBlackoutMode(false);
+    s.setReclinersExtended(false);
+    s.setShowAtmosCones(false);
+    s.setScreenDiagonalInches(150);
+    s.setSeatingDistanceFt(10);
+    EXPECT_EQ(foley.callCount(), 0u);
+    EXPECT_EQ(foley.acousticSpace(), korvana::SoundFabAcousticSpace::studioIndoor);
+
+    // A voice command plays exactly what its button plays.
+    s.handleVoiceAction(QStringLiteral("toggle_atmos"));
+    EXPECT_EQ(soundCalls(foley), (std::vector<std::string>{"play:subBassThump/beatPulse"}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 // Reading is done with nlohmann::json; see json_read.h.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,8 +43,12 @@ public:
     JsonValue() : m_value(nullptr) {}
     JsonValue(std::nullptr_t) : m_value(nullptr) {}
     JsonValue(bool b) : m_value(b) {}
-    JsonValue(int i) : m_value(std::int64_t{i}) {}
-    JsonValue(std::int64_t i) : m_value(i) {}
+    // Any integer type (int, qint64, long long, ...) is written as a signed 64-bit integer.
+    template <std::integral T>
+        requires(!std::same_as<T, bool>)
+    JsonValue(T i) : m_value(static_cast<std::int64_t>(i))
+    {
+    }
     JsonValue(float f) : m_value(f) {}
     JsonValue(double d) : m_value(d) {}
     JsonValue(const char* s) : m_value(std::string(s)) {}

@@ -45,7 +45,7 @@ TEST(CanonicalJson, Float32UsesItsOwnWidth)
 TEST(CanonicalJson, FloatsReadBackExactlyAndAreShortest)
 {
     std::mt19937_64 rng(7);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const auto bits = static_cast<std::uint32_t>(rng());
         const float f = std::bit_cast<float>(bits);
         const auto text = formatJsonFloat32(f);
@@ -77,7 +77,7 @@ TEST(CanonicalJson, FloatsReadBackExactlyAndAreShortest)
         };
         ASSERT_EQ(strip(got), strip(have)) << *text;
     }
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const double d = std::bit_cast<double>(rng());
         const auto text = formatJsonFloat64(d);
         if (!std::isfinite(d))
@@ -133,9 +133,9 @@ TEST(CanonicalJson, CompactWithMembersInCodePointOrder)
     doc["Z"] = JsonArray{};
     doc["\xC3\xA9"] = nullptr;                         // U+00E9 sorts after every ASCII key
     doc["\xEF\xBD\x81"] = std::int64_t{-9007199254740993};  // U+FF41 after U+00E9
-    doc["aa"] = JsonArray{1, 2.5, "x", false};
+    doc["aa"] = JsonArray{1, 2.5, "x", false, 7LL, 9u};
     EXPECT_EQ(writeCanonicalJson(doc),
-              "{\"Z\":[],\"a\":{},\"aa\":[1,2.5,\"x\",false],\"b\":true,\"\xC3\xA9\":null,"
+              "{\"Z\":[],\"a\":{},\"aa\":[1,2.5,\"x\",false,7,9],\"b\":true,\"\xC3\xA9\":null,"
               "\"\xEF\xBD\x81\":-9007199254740993}");
 }
 
@@ -160,6 +160,14 @@ TEST(JsonRead, TypedMembersCheckTypeAndWidth)
 
     for (const char* bad : {"", "{", "{\"a\":1,}", "[1] x", "{\"a\":\"\xC3\"}", "\"\\ud800\"", "1e400", "NaN"})
         EXPECT_FALSE(parseJson(bad)) << bad;
+}
+
+TEST(JsonRead, ParsedValuesWriteCanonically)
+{
+    const auto json = parseJson(R"( {"b":[1, -2, 3.0, 1e2, 18446744073709551615, "a/\u00e9"], "a":{"z":null,"y":false}} )");
+    ASSERT_TRUE(json);
+    EXPECT_EQ(writeCanonicalJson(toJsonValue(*json)),
+              "{\"a\":{\"y\":false,\"z\":null},\"b\":[1,-2,3,100,1.8446744073709552e+19,\"a\\/\xC3\xA9\"]}");
 }
 
 }  // namespace

@@ -89,4 +89,36 @@ std::optional<std::string> jsonString(const nlohmann::json& object, std::string_
     return member->get<std::string>();
 }
 
+JsonValue toJsonValue(const nlohmann::json& value)
+{
+    switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+        return value.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+        if (const auto i = jsonAsInt64(value))
+            return *i;
+        return value.get<double>();
+    case nlohmann::json::value_t::number_float:
+        return value.get<double>();
+    case nlohmann::json::value_t::string:
+        return value.get<std::string>();
+    case nlohmann::json::value_t::array: {
+        JsonArray array;
+        array.reserve(value.size());
+        for (const auto& element : value)
+            array.push_back(toJsonValue(element));
+        return array;
+    }
+    case nlohmann::json::value_t::object: {
+        JsonObject object;
+        for (const auto& [key, member] : value.items())
+            object.emplace(key, toJsonValue(member));
+        return object;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace korvana

@@ -10,6 +10,8 @@
 //   auto x = korvana::jsonFloat32(*json, "x");       // nothing unless a number within float range
 #pragma once
 
+#include "core/canonical_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -39,5 +41,9 @@ const nlohmann::json* jsonMember(const nlohmann::json& object, std::string_view 
 std::optional<std::int64_t> jsonAsInt64(const nlohmann::json& value);
 std::optional<double> jsonAsFloat64(const nlohmann::json& value);
 std::optional<float> jsonAsFloat32(const nlohmann::json& value);
+
+// The parsed value as a JsonValue, for writing it canonically: integers that fit 64 signed
+// bits stay integers, every other number becomes a double.
+JsonValue toJsonValue(const nlohmann::json& value);
 
 }  // namespace korvana

@@ -9,11 +9,14 @@ namespace korvana {
 
 Sha256Digest sha256(std::string_view bytes)
 {
+    // Fetched once: looking the algorithm up in the provider on every call costs more than
+    // hashing a blueprint. Kept for the life of the process.
+    static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     Sha256Digest digest{};
     unsigned int size = 0;
     // EVP_Digest only fails when OpenSSL cannot allocate its context; a wrong digest would be
     // worse than stopping.
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 ||
+    if (!md || EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, md, nullptr) != 1 ||
         size != digest.size())
         std::abort();
     return digest;
