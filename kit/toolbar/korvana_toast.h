@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// KorvanaToast: the toolbar's short-lived confirmation line. flash(text) shows the text at once
+// and clears it 3.4 s later, but only if it still shows that same text: a newer toast keeps its
+// own full 3.4 s, while repeating the same text lets the earlier timer clear it early.
+//
+//   toast.flash("Blackout on");        // text == "Blackout on"; cleared 3.4 s later
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace korvana {
+
+class KorvanaToast : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString text READ text NOTIFY textChanged FINAL)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY textChanged FINAL)
+    Q_PROPERTY(int durationMs READ durationMs WRITE setDurationMs NOTIFY durationMsChanged FINAL)
+
+public:
+    explicit KorvanaToast(QObject* parent = nullptr);
+
+    QString text() const { return m_text; }
+    bool isVisible() const { return m_visible; }
+    int durationMs() const { return m_durationMs; }
+    void setDurationMs(int ms);
+
+    Q_INVOKABLE void flash(const QString& text);
+
+signals:
+    void textChanged();
+    void durationMsChanged();
+
+private:
+    QString m_text;
+    bool m_visible = false;
+    int m_durationMs = 3400;
+};
+
+}  // namespace korvana
