@@ -6,6 +6,7 @@ import Cinequill.Scene
 import Cinequill.Shell
 import Cinequill.Theater
 import Korvana.Symbols
+import Korvana.Toolbar
 
 // The main window's content: the live room under everything, and over it the top bar, the
 // optics badge (with the suite toolbar's slot at the trailing end of its row) and the bottom
@@ -211,8 +212,21 @@ Item {
             Item {
                 id: toolbarSlot
                 objectName: "suiteToolbarSlot"
-                implicitWidth: childrenRect.width
-                implicitHeight: childrenRect.height
+                implicitWidth: suiteToolbar.implicitWidth
+                implicitHeight: suiteToolbar.implicitHeight
+
+                KorvanaNextControlPill {
+                    id: suiteToolbar
+                    objectName: "suiteToolbar"
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    appID: "com.korvana.sonvarapro"
+                    domain: "cinequill"
+                    accent: Theme.amberGold
+                    makeBlueprint: () => root.store.makeBlueprintJson()
+                    onImportBlueprint: (json, title) => root.store.applyBlueprintJson(json)
+                    onVoiceCommand: (resolution) => root.store.handleVoice(resolution)
+                }
             }
         }
 

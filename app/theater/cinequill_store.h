@@ -99,6 +99,10 @@ public:
     // Takes the screen ("screenIn", clamped to 100...165), the seating ("seatFt", 8...18) and
     // the three switches from a document; whatever it does not carry stays as it is.
     void applyBlueprint(const korvana::Korvana3DBlueprint& blueprint);
+    // The same two for QML, with the blueprint as its JSON text. An import that does not read
+    // as a blueprint changes nothing and gives false.
+    Q_INVOKABLE QString makeBlueprintJson();
+    Q_INVOKABLE bool applyBlueprintJson(const QString& json);
 
 signals:
     void screenDiagonalInchesChanged();

@@ -64,4 +64,19 @@ void CinequillStore::applyBlueprint(const korvana::Korvana3DBlueprint& blueprint
         setShowAtmosCones(it->second);
 }
 
+QString CinequillStore::makeBlueprintJson()
+{
+    const auto json = korvana::blueprintToJSON(makeBlueprint());
+    return json ? QString::fromStdString(*json) : QString();
+}
+
+bool CinequillStore::applyBlueprintJson(const QString& json)
+{
+    const auto blueprint = korvana::blueprintFromJSON(json.toStdString());
+    if (!blueprint)
+        return false;
+    applyBlueprint(*blueprint);
+    return true;
+}
+
 }  // namespace cinequill

@@ -113,7 +113,7 @@ ColumnLayout {
 
     component GlassIconButton: AbstractButton {
         id: button
-        property string icon
+        property string symbol
         property string accessibilityLabel
         implicitWidth: 27
         implicitHeight: 27
@@ -128,7 +128,7 @@ ColumnLayout {
             color: Qt.rgba(pill.accent.r, pill.accent.g, pill.accent.b, button.down ? 0.28 : 0.14)
         }
         contentItem: SymbolImage {
-            name: button.icon
+            name: button.symbol
             size: 12.5
             color: pill.accent
             font.weight: Font.DemiBold
@@ -154,7 +154,7 @@ ColumnLayout {
 
             GlassIconButton {
                 objectName: "voiceButton"
-                icon: "mic.fill"
+                symbol: "mic.fill"
                 accessibilityLabel: "Hands-Free Offline Voice"
                 onClicked: {
                     Foley.play("uiGlassConfirm", "softClick")
@@ -164,7 +164,7 @@ ColumnLayout {
             }
             GlassIconButton {
                 objectName: "reelButton"
-                icon: "film.stack.fill"
+                symbol: "film.stack.fill"
                 accessibilityLabel: "Export 9:16 Viral Reel"
                 onClicked: {
                     Foley.play("uiGlassConfirm", "softClick")
@@ -179,7 +179,7 @@ ColumnLayout {
             }
             GlassIconButton {
                 objectName: "shareButton"
-                icon: "square.and.arrow.up"
+                symbol: "square.and.arrow.up"
                 accessibilityLabel: "Share 3D Blueprint or Live Room"
                 onClicked: {
                     Foley.play("uiGlassConfirm", "softClick")
@@ -192,7 +192,7 @@ ColumnLayout {
             }
             GlassIconButton {
                 objectName: "hubButton"
-                icon: "door.left.hand.open"
+                symbol: "door.left.hand.open"
                 accessibilityLabel: "Living Ecosystem Portals & Daily Contracts"
                 onClicked: {
                     Foley.play("softCloseLatch", "softClick")
@@ -202,7 +202,7 @@ ColumnLayout {
             }
             GlassIconButton {
                 objectName: "studioPassButton"
-                icon: "sparkles.rectangle.stack"
+                symbol: "sparkles.rectangle.stack"
                 accessibilityLabel: "Korvana Studio Pass"
                 onClicked: {
                     Foley.play("uiGlassConfirm", "softClick")
