@@ -105,7 +105,7 @@ Popup {
                 text: "Done"
                 flat: true
                 font.weight: Font.DemiBold
-                palette.buttonText: sheet.accent
+                palette.windowText: sheet.accent
                 Accessible.name: text
                 onClicked: sheet.close()
             }
@@ -273,7 +273,7 @@ Popup {
                                     text: "Open"
                                     font.pixelSize: 12
                                     font.bold: true
-                                    palette.buttonText: sheet.accent
+                                    palette.windowText: sheet.accent
                                     Accessible.name: "Open " + modelData.title
                                     onClicked: Qt.openUrlExternally(modelData.webPreviewURL)
                                 }

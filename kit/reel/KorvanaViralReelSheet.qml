@@ -33,7 +33,8 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
+    parent: Overlay.overlay
+    anchors.centerIn: parent
     width: Math.min(460, (parent ? parent.width : 460) - 32)
     padding: 0
 
