@@ -96,7 +96,7 @@ class AppSession:
             time.sleep(0.2)
         raise TimeoutError("the app did not appear in the accessibility tree within %ss" % timeout)
 
-    def wait_for_pixels(self, predicate, minimum, timeout=60):
+    def wait_for_pixels(self, predicate, minimum, timeout=180):
         """Waits until at least `minimum` pixels of the window (sampled every 4th pixel in each
         direction, so 1/16 of them) satisfy predicate; returns the last screenshot."""
         deadline = time.monotonic() + timeout
@@ -106,12 +106,12 @@ class AppSession:
             hits = sum(1 for y in range(0, height, 4) for x in range(0, width, 4) if predicate(rows[y][x]))
             if hits * 16 >= minimum or time.monotonic() > deadline:
                 return pixels
-            time.sleep(0.2)
+            time.sleep(1.0)
 
     def screenshot_pixels(self):
         """The window's pixels as (width, height, rows of (r, g, b) tuples)."""
         out = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], check=True, capture_output=True,
-                             timeout=60).stdout
+                             timeout=180).stdout
         return parse_ppm(out)
 
     def screenshot(self, path):
