@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QVector3D>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <atomic>
@@ -97,6 +98,19 @@ int main(int argc, char* argv[])
     if (!window)
         return 1;
     window->resize(960, 680);
+    // Keep the 3D content changing every frame, as while the user orbits the room, so every
+    // counted frame renders the scene anew (an unchanged View3D only recomposes its last image).
+    QObject* orbit = window->findChild<QObject*>(QStringLiteral("cameraOrigin"));
+    if (orbit) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, orbit,
+            [orbit] {
+                auto rotation = orbit->property("eulerRotation").value<QVector3D>();
+                rotation.setY(rotation.y() + 0.25f);
+                orbit->setProperty("eulerRotation", rotation);
+            },
+            Qt::QueuedConnection);
+    }
 
     std::atomic<int> frames{0};
     QElapsedTimer clock;
