@@ -93,9 +93,8 @@ Item {
                 rotation: Quaternion.lookAt(Qt.vector3d(4, 7, 5), Qt.vector3d(0, 0, 0))
                 color: Qt.rgba(1.0, 0.9, 0.76, 1)
                 brightness: 0.32
-                castsShadow: true
-                shadowMapQuality: RenderQuality.shadowMapSize >= 1024 ? Light.ShadowMapQualityHigh
-                                                                      : Light.ShadowMapQualityMedium
+                castsShadow: RenderQuality.shadowMapSize > 0
+                shadowMapQuality: Light.ShadowMapQualityHigh  // 1024 × 1024
                 shadowMapFar: 40
                 // A small bias keeps the floor free of shadow acne stripes.
                 shadowBias: 0.003

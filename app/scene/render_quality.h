@@ -3,12 +3,12 @@
 // RenderQuality: how much the 3D room may cost per frame on this machine. On a real GPU the
 // room renders with 4× multisampling and a 1024-pixel shadow map. When OpenGL is a software
 // rasteriser (Mesa's llvmpipe or softpipe, as on machines without a GPU), every pixel is shaded
-// on the CPU: multisampling alone quadruples that work and a shadow pass draws the room a
-// second time, so the room runs without multisampling and with a 512-pixel shadow map and
-// stays fluid.
+// on the CPU: multisampling alone quadruples that work, and the shadow pass draws the room a
+// second time and makes every lit pixel sample the shadow map, so the room runs without
+// multisampling and without shadows and stays fluid.
 //
 //   RenderQuality::setSoftwareRasteriser(RenderQuality::isSoftwareRenderer(detectGlRenderer()));
-//   // in QML: RenderQuality.multisample, RenderQuality.shadowMapQuality
+//   // in QML: RenderQuality.multisample, RenderQuality.shadowMapSize (0: no shadows)
 #pragma once
 
 #include <QObject>
@@ -38,7 +38,8 @@ public:
 
     bool softwareRasteriser() const;
     bool multisample() const { return !softwareRasteriser(); }
-    int shadowMapSize() const { return softwareRasteriser() ? 512 : 1024; }
+    // Edge of the room light's shadow map in pixels; 0 means the light casts no shadows.
+    int shadowMapSize() const { return softwareRasteriser() ? 0 : 1024; }
     QString rendererName() const;
 };
 

@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QVector3D>
 #include <QtMath>
 
 #include <chrono>
+#include <cmath>
 
 namespace cinequill {
 
@@ -144,15 +146,29 @@ void Coordinator::setWindow(QQuickWindow* window)
 
 void Coordinator::processFrame(double time)
 {
+    const double interval = m_lastTime == 0.0 ? INFINITY : time - m_lastTime;
     const float dt = frameTimeStep(m_lastTime, time);
     m_lastTime = time;
     if (m_store)
         m_store->step(dt);
     syncVisuals();
     emit frameProcessed();
-    // The room is live (the footrests move, the user orbits): ask for the next frame.
-    if (m_window)
+    // The room is live (the footrests move, the user orbits): ask for the next frame, at most
+    // 60 a second. A display with vertical sync paces the frames itself; without it (software
+    // OpenGL, virtual displays) frames would follow each other as fast as the CPU allows, so
+    // the next one waits for the rest of its 1/60 s.
+    if (!m_window)
+        return;
+    constexpr double kFrameInterval = 1.0 / 60.0;
+    if (!(interval < 0.75 * kFrameInterval)) {
         m_window->update();
+        return;
+    }
+    const int waitMs = static_cast<int>(std::ceil((kFrameInterval - interval) * 1000.0));
+    QTimer::singleShot(waitMs, m_window, [window = m_window] {
+        if (window)
+            window->update();
+    });
 }
 
 void Coordinator::syncVisuals()

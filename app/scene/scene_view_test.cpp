@@ -17,6 +17,7 @@
 #include <QQuaternion>
 #include <QQuick3DObject>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVector3D>
 #include <QtMath>
 #include <QtQml/qqmlextensionplugin.h>
@@ -345,8 +346,14 @@ const char kTowerGltf[] = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"no
 TEST(SceneView, PlacesModelFilesAndSkipsUnreadableOnes)
 {
     ensureApp();
+    // A data folder of this test's own: the other scene tests run at the same time and must
+    // not see these files.
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(dataHome.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                .filePath(QStringLiteral("cinequill3d/FabAssets"));
+    ASSERT_TRUE(folder.startsWith(dataHome.path()));
     ASSERT_TRUE(QDir().mkpath(folder));
     auto writeFile = [&](const QString& name, const QByteArray& bytes) {
         QFile file(QDir(folder).filePath(name));
@@ -356,10 +363,6 @@ TEST(SceneView, PlacesModelFilesAndSkipsUnreadableOnes)
     writeFile(QStringLiteral("fab_cq_atmos_tower.gltf"), kTowerGltf);
     writeFile(QStringLiteral("fab_cq_laser_projector.gltf"), "{ this is not glTF");
     writeFile(QStringLiteral("fab_cq_recliner_row.usdz"), "PK\x03\x04 broken archive");
-    struct Cleanup {
-        QString folder;
-        ~Cleanup() { QDir(folder).removeRecursively(); }
-    } cleanup{folder};
 
     SceneFixture scene;
     ASSERT_NE(scene.root(), nullptr);

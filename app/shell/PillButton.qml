@@ -15,10 +15,12 @@ AbstractButton {
     focusPolicy: Qt.NoFocus
     hoverEnabled: true
     implicitHeight: contentRow.implicitHeight + 16
+    // A toggle: screen readers hear whether the setting is on. Clicking flips `checked` for a
+    // moment; the store's answer re-applies the binding at once.
+    checkable: true
+    checked: active
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.checkable: true
-    Accessible.checked: active
 
     contentItem: Item {
         Row {

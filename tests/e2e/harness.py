@@ -77,9 +77,66 @@ class AppSession:
     def normal_hints(self):
         return _run("xprop", "-id", self.window, "WM_NORMAL_HINTS").stdout
 
-    def key(self, *keys):
-        _run("xdotool", "key", "--window", self.window, *keys)
+    def key(self, *keys, delay_ms=12):
+        """Types the keys through the X server's test extension into the focused window (keys
+        sent to a window directly are marked synthetic and ignored by the app)."""
+        _run("xdotool", "windowfocus", self.window, check=False)
+        _run("xdotool", "key", "--delay", str(delay_ms), *keys)
+
+    def accessible(self, timeout=30):
+        """The app's root in the accessibility tree (AT-SPI)."""
+        import pyatspi  # only the tests that read the window need it
+
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            desktop = pyatspi.Registry.getDesktop(0)
+            for app in desktop:
+                if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:
+                    return app
+            time.sleep(0.2)
+        raise TimeoutError("the app did not appear in the accessibility tree within %ss" % timeout)
+
+    def wait_for_pixels(self, predicate, minimum, timeout=180):
+        """Waits until at least `minimum` pixels of the window (sampled every 4th pixel in each
+        direction, so 1/16 of them) satisfy predicate; returns the last screenshot."""
+        deadline = time.monotonic() + timeout
+        while True:
+            pixels = self.screenshot_pixels()
+            width, height, rows = pixels
+            hits = sum(1 for y in range(0, height, 4) for x in range(0, width, 4) if predicate(rows[y][x]))
+            if hits * 16 >= minimum or time.monotonic() > deadline:
+                return pixels
+            time.sleep(1.0)
+
+    def screenshot_pixels(self):
+        """The window's pixels as (width, height, rows of (r, g, b) tuples)."""
+        out = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], check=True, capture_output=True,
+                             timeout=180).stdout
+        return parse_ppm(out)
 
     def screenshot(self, path):
         _run("import", "-window", self.window, path, timeout=60)
         return path
+
+
+def parse_ppm(data):
+    """Reads a binary PPM (P6, 8 bits per channel) into (width, height, rows of (r, g, b))."""
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise ValueError("not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + width * height * 3]
+    rows = [[tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
+    return width, height, rows

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's controls over a real store, without a screen: state texts and their
+// colours follow the store, the sliders have their ranges and steps and write the store, and
+// the key router answers with the action of each shortcut key.
+#include "shell/key_router.h"
+#include "theater/cinequill_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Cinequill_TheaterPlugin)
+Q_IMPORT_QML_PLUGIN(Cinequill_ScenePlugin)
+Q_IMPORT_QML_PLUGIN(Cinequill_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_SymbolsPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_FoleyPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_VoicePlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_ReelPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_SharePlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_LiveOpsPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_SuitePlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_ToolbarPlugin)
+
+namespace cinequill {
+namespace {
+
+class RootViewFixture {
+public:
+    RootViewFixture()
+    {
+        static int argc = 1;
+        static char name[] = "root_view_test";
+        static char* argv[] = {name, nullptr};
+        static auto* app = new QGuiApplication(argc, argv);
+        (void)app;
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+            import QtQuick
+            import Cinequill.Shell
+            import Cinequill.Theater
+            Item {
+                width: 960; height: 680
+                property alias store: theaterStore
+                CinequillStore { id: theaterStore }
+                CinequillRootView { anchors.fill: parent; store: theaterStore }
+            })",
+                          QUrl(QStringLiteral("qrc:/root_view_test.qml")));
+        m_root.reset(component.create());
+        if (!m_root)
+            ADD_FAILURE() << component.errorString().toStdString();
+    }
+
+    CinequillStore* store() const { return m_root->property("store").value<CinequillStore*>(); }
+    QObject* find(const char* name) const { return m_root->findChild<QObject*>(QString::fromLatin1(name)); }
+    QString text(const char* name) const { return find(name)->property("text").toString(); }
+    // Colours as 8-bit RGB, the precision the screen shows.
+    QRgb color(const char* name) const { return find(name)->property("color").value<QColor>().rgb(); }
+    bool ok() const { return m_root != nullptr; }
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_root;
+};
+
+const QRgb kMint = QColor::fromRgbF(0.40f, 0.83f, 0.81f).rgb();
+const QRgb kOrange = QColor::fromRgbF(1.0f, 0.62f, 0.04f).rgb();
+const QRgb kCyan = QColor::fromRgbF(0.39f, 0.82f, 1.0f).rgb();
+
+TEST(RootView, StateTextsFollowTheStore)
+{
+    RootViewFixture view;
+    ASSERT_TRUE(view.ok());
+    CinequillStore* store = view.store();
+
+    EXPECT_EQ(view.text("statusBanner"), QStringLiteral("7.1.4 Dolby Atmos · 40° THX Reference FOV"));
+    EXPECT_EQ(view.text("viewingAngle"), QStringLiteral("44.4°"));
+    EXPECT_EQ(view.color("viewingAngle"), kMint);
+    EXPECT_EQ(view.text("contrast"), QStringLiteral("420:1 Reference"));
+    EXPECT_EQ(view.color("contrast"), kCyan);
+    EXPECT_EQ(view.text("screenLabel"), QStringLiteral("135\" Screen"));
+    EXPECT_EQ(view.text("seatLabel"), QStringLiteral("Sit 12.0'"));
+
+    store->calibrateReferenceThrow();
+    EXPECT_EQ(view.text("seatLabel"), QStringLiteral("Sit 13.5'"));
+    EXPECT_EQ(view.text("viewingAngle"), QStringLiteral("40.0°"));
+
+    store->toggleBlackout();
+    EXPECT_EQ(view.text("statusBanner"), QStringLiteral("Room Lights On · Wall Glare Active (68:1)"));
+    EXPECT_EQ(view.text("contrast"), QStringLiteral("68:1 Glare Wash"));
+    EXPECT_EQ(view.color("contrast"), kOrange);
+
+    // Too close for THX: the angle turns orange. The label shows whole inches only.
+    store->setSeatingDistanceFt(8.0);
+    store->setScreenDiagonalInches(137.9);
+    EXPECT_EQ(view.color("viewingAngle"), kOrange);
+    EXPECT_EQ(view.text("screenLabel"), QStringLiteral("137\" Screen"));
+}
+
+TEST(RootView, SlidersCoverTheirRangeInStepsAndWriteTheStore)
+{
+    RootViewFixture view;
+    ASSERT_TRUE(view.ok());
+    struct Case {
+        const char* slider;
+        double from, to, step, initial;
+    };
+    for (const Case& c : {Case{"screenSlider", 100, 165, 5, 135}, Case{"seatSlider", 8, 18, 0.5, 12}}) {
+        QObject* slider = view.find(c.slider);
+        ASSERT_NE(slider, nullptr) << c.slider;
+        EXPECT_EQ(slider->property("from").toDouble(), c.from) << c.slider;
+        EXPECT_EQ(slider->property("to").toDouble(), c.to) << c.slider;
+        EXPECT_EQ(slider->property("stepSize").toDouble(), c.step) << c.slider;
+        EXPECT_EQ(slider->property("value").toDouble(), c.initial) << c.slider;
+        // A drag ends between steps: the slider snaps and the store takes the snapped value.
+        QMetaObject::invokeMethod(slider, "increase");
+        QMetaObject::invokeMethod(slider, "moved");
+    }
+    EXPECT_EQ(view.store()->screenDiagonalInches(), 140.0);
+    EXPECT_EQ(view.store()->seatingDistanceFt(), 12.5);
+    EXPECT_EQ(view.text("screenLabel"), QStringLiteral("140\" Screen"));
+    EXPECT_EQ(view.text("seatLabel"), QStringLiteral("Sit 12.5'"));
+    EXPECT_EQ(view.text("statusBanner"), QStringLiteral("7.1.4 Dolby Atmos · 40° THX Reference FOV"))
+        << "moving a slider leaves the banner alone";
+}
+
+TEST(KeyRouter, AnswersTheShortcutOfEachKeyOnce)
+{
+    KeyRouter router;
+    struct Press {
+        const char* text;
+        bool isRepeat;
+        double now;
+        const char* action;  // "" when the press is not a shortcut (or bounced)
+    };
+    const Press presses[] = {
+        {" ", false, 10.00, "togglePrimaryPhysics"},
+        {" ", false, 10.05, ""},  // bounced
+        {" ", true, 10.30, ""},   // key repeat
+        {"R", false, 10.00, "resetCameraOrbit"},
+        {"1", false, 10.01, "switchPreset1"},
+        {"2", false, 10.02, "switchPreset2"},
+        {"v", false, 10.03, "exportViralReel"},
+        {"x", false, 10.04, ""},
+        {" ", false, 10.14, "togglePrimaryPhysics"},
+    };
+    for (const Press& press : presses) {
+        EXPECT_EQ(router.handleKeyDownAt(QString::fromUtf8(press.text), press.isRepeat, press.now),
+                  QString::fromLatin1(press.action))
+            << "'" << press.text << "' at " << press.now;
+    }
+}
+
+}  // namespace
+}  // namespace cinequill

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// frame_probe: opens either the real Cinequill 3D window (the same start-up as the program) or
+// a minimal Qt Quick 3D window with one cube and one light, at 960 × 680, and prints
+//   first_frame_monotonic=<CLOCK_MONOTONIC seconds at the first swapped frame>
+//   fps=<frames swapped per second over the measuring period>   (with --seconds N)
+// so a script can compare start-up time and frame rate of the two in one run.
+//
+//   frame_probe app|cube [--quality auto|full|software] [--seconds N]
+#include "scene/render_quality.h"
+#include "shell/app_startup.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuick3D>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSurfaceFormat>
+#include <QTimer>
+#include <QVector3D>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+Q_IMPORT_QML_PLUGIN(Cinequill_TheaterPlugin)
+Q_IMPORT_QML_PLUGIN(Cinequill_ScenePlugin)
+Q_IMPORT_QML_PLUGIN(Cinequill_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_SymbolsPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
+
+namespace {
+
+const char kCubeQml[] = R"(
+import QtQuick
+import QtQuick3D
+Window {
+    visible: true
+    width: 960; height: 680
+    title: "cube"
+    View3D {
+        anchors.fill: parent
+        environment: SceneEnvironment { backgroundMode: SceneEnvironment.Color; clearColor: "#0d0f1a" }
+        PerspectiveCamera { position: Qt.vector3d(0, 150, 400); eulerRotation.x: -20 }
+        DirectionalLight { eulerRotation.x: -40 }
+        Model {
+            source: "#Cube"
+            materials: PrincipledMaterial { baseColor: "#4080ff" }
+            NumberAnimation on eulerRotation.y { from: 0; to: 360; duration: 4000; loops: Animation.Infinite }
+        }
+    }
+})";
+
+double monotonicSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string mode = argc > 1 ? argv[1] : "app";
+    std::string quality = "auto";
+    double seconds = 0.0;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--quality") == 0)
+            quality = argv[i + 1];
+        else if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::stod(argv[i + 1]);
+    }
+
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    if (mode == "app") {
+        QGuiApplication::setApplicationName(QStringLiteral("cinequill3d"));
+        QGuiApplication::setOrganizationName(QStringLiteral("korvana"));
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        cinequill::prepareGraphics();
+        if (quality == "full")
+            cinequill::RenderQuality::configure(QStringLiteral("forced full quality"));
+        else if (quality == "software")
+            cinequill::RenderQuality::configure(QStringLiteral("llvmpipe (forced)"));
+        cinequill::loadMainWindow(engine);
+    } else {
+        QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
+        engine.loadData(kCubeQml);
+    }
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    window->resize(960, 680);
+    // Keep the 3D content changing every frame, as while the user orbits the room, so every
+    // counted frame renders the scene anew (an unchanged View3D only recomposes its last image).
+    QObject* orbit = window->findChild<QObject*>(QStringLiteral("cameraOrigin"));
+    if (orbit) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, orbit,
+            [orbit] {
+                auto rotation = orbit->property("eulerRotation").value<QVector3D>();
+                rotation.setY(rotation.y() + 0.25f);
+                orbit->setProperty("eulerRotation", rotation);
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::atomic<int> frames{0};
+    QElapsedTimer clock;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (frames++ == 0) {
+                std::printf("first_frame_monotonic=%.6f\n", monotonicSeconds());
+                std::fflush(stdout);
+                // frameSwapped may come from the render thread: continue on the main thread.
+                QMetaObject::invokeMethod(
+                    window,
+                    [&] {
+                        if (seconds <= 0.0) {
+                            QCoreApplication::quit();
+                            return;
+                        }
+                        // Warm up for two seconds, then count.
+                        QTimer::singleShot(2000, window, [&] {
+                            frames = 1;
+                            clock.start();
+                            QTimer::singleShot(static_cast<int>(seconds * 1000), window, [&] {
+                                std::printf("fps=%.1f\n",
+                                            static_cast<double>(frames - 1) / (static_cast<double>(clock.elapsed()) / 1000.0));
+                                std::fflush(stdout);
+                                QCoreApplication::quit();
+                            });
+                        });
+                    },
+                    Qt::QueuedConnection);
+            }
+        },
+        Qt::DirectConnection);
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Start-up and frame-rate of the live room, measured side by side with a minimal Qt Quick 3D
+# window (one cube, one light, same 960 × 680 size) in the same run, plus the main thread's
+# cost per frame. Needs a build with benchmarks (build/bench/frame_probe, scene_bench) and an
+# X display with GLX; starts its own Xvfb when DISPLAY is not set.
+#
+#   bench/scene_bench.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+probe=$build/bench/frame_probe
+work=$(mktemp -d /tmp/scene-bench.XXXXXX)
+cleanup() { [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp +extension GLX +render -noreset 3>"$work/display" \
+    >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n 1 "$work/display")"
+fi
+# Shader caches (Mesa's and Qt's) live here; both programs start from the same state.
+export XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+runs=${RUNS:-7}
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); cores: $(nproc); renderer via $probe"
+
+first_frame_ms() {  # first_frame_ms CPUS MODE -> milliseconds from spawn to first frame
+  /usr/bin/python3 - "$@" <<'PY'
+import subprocess, sys, time
+cpus, probe, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+cmd = [probe, mode] if cpus == "all" else ["taskset", "-c", cpus, probe, mode]
+t0 = time.monotonic()
+out = subprocess.run(cmd, capture_output=True, text=True, timeout=120).stdout
+line = [l for l in out.splitlines() if l.startswith("first_frame_monotonic=")][0]
+print(round((float(line.split("=")[1]) - t0) * 1000))
+PY
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+echo "== time from process start to first frame (median of $runs, alternating, after one cold run each)"
+for cpus in all 0,1; do
+  cold_app=$(first_frame_ms "$cpus" "$probe" app); cold_cube=$(first_frame_ms "$cpus" "$probe" cube)
+  : >"$work/app.txt"; : >"$work/cube.txt"
+  for _ in $(seq 1 "$runs"); do
+    first_frame_ms "$cpus" "$probe" app >>"$work/app.txt"
+    first_frame_ms "$cpus" "$probe" cube >>"$work/cube.txt"
+  done
+  app_ms=$(median <"$work/app.txt"); cube_ms=$(median <"$work/cube.txt")
+  echo "cpus=$cpus  room ${app_ms} ms  one-cube ${cube_ms} ms  ratio $(awk -v a="$app_ms" -v c="$cube_ms" 'BEGIN{printf "%.2f", a/c}')  (cold: room ${cold_app} ms, cube ${cold_cube} ms)"
+done
+
+echo "== frames per second at 960x680 (real swapped frames, 6 s after 2 s warm-up)"
+for cpus in 0,1 all; do
+  for quality in auto full; do
+    cmd=("$probe" app --quality "$quality" --seconds 6)
+    [ "$cpus" != all ] && cmd=(taskset -c "$cpus" "${cmd[@]}")
+    echo "cpus=$cpus room quality=$quality: $("${cmd[@]}" 2>/dev/null | grep "^fps=")"
+  done
+  cmd=("$probe" cube --seconds 6)
+  [ "$cpus" != all ] && cmd=(taskset -c "$cpus" "${cmd[@]}")
+  echo "cpus=$cpus one-cube: $("${cmd[@]}" 2>/dev/null | grep "^fps=")"
+done
+
+echo "== main-thread time per frame: store step + syncVisuals"
+QT_QPA_PLATFORM=offscreen "$build/bench/scene_bench" --benchmark_format=console 2>/dev/null | grep -E 'median|mean'
