@@ -237,5 +237,6 @@ ColumnLayout {
         }
         Accessible.role: Accessible.StaticText
         Accessible.name: toastState.visible ? text : ""
+        Accessible.description: "Suite notice"
     }
 }

@@ -15,6 +15,9 @@ INITIAL = {
 }
 
 
+ROOM_BUTTONS = {"THX 40°", "Blackout", "Recline", "7.1.4 Atmos"}
+
+
 class Window:
     """The window's controls and state texts, read from the accessibility tree."""
 
@@ -48,10 +51,13 @@ class Window:
         }
 
     def buttons(self):
+        """The top bar's and the dock's buttons (the suite toolbar has its own test)."""
         import pyatspi
 
         return {n.name: n.getState().contains(pyatspi.STATE_CHECKED)
-                for n in self.nodes() if n.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)}
+                for n in self.nodes()
+                if n.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)
+                and n.name in ROOM_BUTTONS}
 
     def sliders(self):
         import pyatspi
