@@ -17,6 +17,8 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+
+#include <cstdlib>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,8 +97,12 @@ public:
             Qt::BlockingQueuedConnection);
         if (ok) {
             std::lock_guard lock(g_liveMutex);
+            // Stop the sink's thread before Qt tears itself down: when the application object
+            // is destroyed, or at process exit for programs that never destroy it (a running
+            // thread during Qt's static teardown crashes the exit).
             static const bool registered = [] {
                 qAddPostRoutine(stopAllOutputs);
+                std::atexit(stopAllOutputs);
                 return true;
             }();
             (void)registered;
