@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theater/cinequill_store.h"
 
+#include "core/testing/allocation_counter.h"
+
 #include "foley/korvana_sound_fab3_foley.h"
 
 #include <gtest/gtest.h>
@@ -16,35 +18,6 @@
 #include <string>
 #include <vector>
 
-// Counts every heap allocation made in this test binary, to prove the per-frame step makes none.
-// Qt's containers and strings call malloc directly, so malloc is counted too (except under
-// AddressSanitizer, which owns malloc).
-static std::atomic<long> g_allocations{0};
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANA_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANA_ASAN 1
-#endif
-#ifndef KORVANA_ASAN
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* malloc(std::size_t size)
-{
-    ++g_allocations;
-    return __libc_malloc(size);
-}
-#endif
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace cinequill {
 namespace {
@@ -275,14 +248,14 @@ TEST(CinequillStore, StepDoesNotAllocate)
 {
     CinequillStore s;
     s.step(0.016f);  // warm up
-    const long before = g_allocations.load();
+    const long before = korvana::testing::threadAllocationCount();
     for (int i = 0; i < 1000; ++i)
         s.step(0.016f);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(korvana::testing::threadAllocationCount() - before, 0);
     // The counter itself works.
-    const long beforeString = g_allocations.load();
+    const long beforeString = korvana::testing::threadAllocationCount();
     auto text = std::make_unique<std::string>(1000, 'x');
-    EXPECT_GT(g_allocations.load(), beforeString);
+    EXPECT_GT(korvana::testing::threadAllocationCount(), beforeString);
 }
 
 // A tapped quick command reaches the store as a resolution, from C++ or from QML as a map.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foley/korvana_sound_fab3_foley.h"
 
+#include "core/testing/allocation_counter.h"
+
 #include "foley/korvana_foley_player.h"
 
 #include <gtest/gtest.h>
@@ -13,35 +15,8 @@
 #include <new>
 #include <string>
 
-// Counts the heap allocations made by the test's own thread (the audio thread allocates as it
-// pleases), to prove that play() allocates nothing. Qt and the standard library reach malloc
-// directly, so malloc is counted too, except under AddressSanitizer, which owns malloc.
-static thread_local long t_allocations = 0;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANA_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANA_ASAN 1
-#endif
-#ifndef KORVANA_ASAN
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* malloc(std::size_t size)
-{
-    ++t_allocations;
-    return __libc_malloc(size);
-}
-#endif
-void* operator new(std::size_t size)
-{
-    ++t_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// play() must not allocate: allocations of the test's own thread are counted (the audio
+// thread allocates as it pleases).
 
 namespace korvana {
 namespace {
@@ -138,16 +113,16 @@ TEST(KorvanaSoundFab3Foley, PlayAllocatesNothing)
     if (std::getenv("PULSE_SERVER")) {  // the test command runs a sound server: sound must be on
         EXPECT_TRUE(foley.isOutputRunning());
     }
-    const long before = t_allocations;
+    const long before = korvana::testing::threadAllocationCount();
     for (int i = 0; i < 40; ++i) {
         foley.play(kSoundFab3FoleyCues[size_t(i % 8)].cue, Haptic::softClick);
         foley.setAcousticSpace(kSoundFabAcousticSpaces[size_t(i % 4)].space);
     }
-    EXPECT_EQ(t_allocations - before, 0);
+    EXPECT_EQ(korvana::testing::threadAllocationCount() - before, 0);
     // The counter itself works.
-    const long beforeString = t_allocations;
+    const long beforeString = korvana::testing::threadAllocationCount();
     auto text = std::make_unique<std::string>(1000, 'x');
-    EXPECT_GT(t_allocations, beforeString);
+    EXPECT_GT(korvana::testing::threadAllocationCount(), beforeString);
 }
 
 TEST(KorvanaSoundFab3Foley, BuildAllPoolsAgainLeavesThePoolsAlone)
