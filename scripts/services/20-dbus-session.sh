@@ -25,7 +25,11 @@ for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-b
   [ -x "$candidate" ] && at_spi_launcher=$candidate && break
 done
 if [ -n "$at_spi_launcher" ]; then
-  "$at_spi_launcher" --launch-immediately >"$KORVANA_TEST_RUN_DIR/at-spi.log" 2>&1 &
+  # Its bus socket goes under XDG_RUNTIME_DIR (else a fixed path in ~/.cache): keep this run's
+  # own, so test runs side by side do not share one accessibility bus.
+  mkdir -p -m 700 "$KORVANA_TEST_RUN_DIR/runtime"
+  XDG_RUNTIME_DIR="$KORVANA_TEST_RUN_DIR/runtime" "$at_spi_launcher" --launch-immediately \
+    >"$KORVANA_TEST_RUN_DIR/at-spi.log" 2>&1 &
   at_spi_pid=$!
   on_exit "kill $at_spi_pid"
   for _ in $(seq 1 100); do
