@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "share/room_link.h"
 
+#include "core/host_name.h"
+
 #include "core/daily_challenge_seed.h"
 #include "share/share_codec.h"
 
@@ -8,26 +10,7 @@ namespace korvana {
 
 bool RoomLinkHosts::isPlainHostName(std::string_view host)
 {
-    if (host.empty() || host.size() > 253)
-        return false;
-    std::string_view name = host;
-    if (const auto colon = host.rfind(':'); colon != std::string_view::npos) {
-        const std::string_view port = host.substr(colon + 1);
-        if (port.empty() || port.size() > 5)
-            return false;
-        for (char c : port)
-            if (c < '0' || c > '9')
-                return false;
-        name = host.substr(0, colon);
-    }
-    if (name.empty() || name.front() == '.' || name.front() == '-' || name.back() == '.' || name.back() == '-')
-        return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (!ok)
-            return false;
-    }
-    return name.find("..") == std::string_view::npos;
+    return korvana::isPlainHostName(host);
 }
 
 RoomLinkHosts RoomLinkHosts::fromSettings(const std::optional<std::string>& previewHost,

@@ -139,12 +139,21 @@ TEST_F(LocalDefaultsStoreTest, SettingsFallBackToDefaultsUnlessOverridden)
         EXPECT_FALSE(settingDefault(setting).empty());
         EXPECT_EQ(settingValue(setting, store), settingDefault(setting));
 
-        ASSERT_TRUE(setSettingValue(setting, "/custom/value", store));
-        EXPECT_EQ(settingValue(setting, store), "/custom/value");
+        const std::string custom = setting == KorvanaSetting::cloudFolder ? "/custom/value" : "custom.example:8443";
+        ASSERT_TRUE(setSettingValue(setting, custom, store));
+        EXPECT_EQ(settingValue(setting, store), custom);
         ASSERT_TRUE(store.setData(settingKey(setting), "two\nlines"));
         EXPECT_EQ(settingValue(setting, store), settingDefault(setting));
         ASSERT_TRUE(setSettingValue(setting, "", store));
         EXPECT_EQ(store.data(settingKey(setting)), std::nullopt);
+    }
+    // Host settings go into URLs between the scheme and a fixed path: anything but a plain host
+    // name falls back to the default.
+    for (const char* hostile : {"evil.example/x?", "user@evil.example", "evil.example#", "evil example",
+                                "https://evil.example", "evil.example:80:80", ""}) {
+        ASSERT_TRUE(store.setData(settingKey(KorvanaSetting::webHubHost), hostile));
+        EXPECT_EQ(settingValue(KorvanaSetting::webHubHost, store), settingDefault(KorvanaSetting::webHubHost))
+            << hostile;
     }
     EXPECT_EQ(settingFromRawValue("WebHubHost"), std::nullopt);
     EXPECT_EQ(settingKey(KorvanaSetting::cloudFolder), "com.korvana.settings.cloud_folder");

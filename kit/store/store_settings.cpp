@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/store_settings.h"
 
+#include "core/host_name.h"
+
 #include "store/cloud_folder_store.h"
 #include "suite/korvana_app_id.h"
 
@@ -73,8 +75,12 @@ std::string settingDefault(KorvanaSetting setting)
 
 std::string settingValue(KorvanaSetting setting, const KorvanaKeyValueStore& store)
 {
-    if (std::optional<std::string> value = storedOverride(setting, store))
-        return *value;
+    if (std::optional<std::string> value = storedOverride(setting, store)) {
+        // A host setting is used only as a plain host name: it goes into URLs between the
+        // scheme and a fixed path, and must not be able to change either.
+        if (setting == KorvanaSetting::cloudFolder || isPlainHostName(*value))
+            return *value;
+    }
     return settingDefault(setting);
 }
 
