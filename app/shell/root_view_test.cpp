@@ -12,22 +12,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Cinequill_TheaterPlugin)
-Q_IMPORT_QML_PLUGIN(Cinequill_ScenePlugin)
-Q_IMPORT_QML_PLUGIN(Cinequill_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_SymbolsPlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_FoleyPlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_VoicePlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_ReelPlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_SharePlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_LiveOpsPlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_SuitePlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_ToolbarPlugin)
+#include "shell/qml_modules.h"
+
 
 namespace cinequill {
 namespace {
