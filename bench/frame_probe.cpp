@@ -27,11 +27,7 @@
 #include <ctime>
 #include <string>
 
-Q_IMPORT_QML_PLUGIN(Cinequill_TheaterPlugin)
-Q_IMPORT_QML_PLUGIN(Cinequill_ScenePlugin)
-Q_IMPORT_QML_PLUGIN(Cinequill_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_SymbolsPlugin)
-Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
+#include "shell/qml_modules.h"
 
 namespace {
 
