@@ -22,7 +22,7 @@ SHEET_TEXT = {
     "Export 9:16 Viral Reel": "Export 9:16 Vertical Reel",
     "Share 3D Blueprint or Live Room": "3D Blueprint Share",
     "Living Ecosystem Portals & Daily Contracts": "Korvana Ecosystem",
-    "Korvana Studio Pass": "Done",
+    "Korvana Studio Pass": "Studio Pass",
 }
 KORVANA = os.path.join(os.path.dirname(os.environ["CINEQUILL_BIN"]), "..", "tools", "korvana", "korvana")
 DEMO = ('{"schemaVersion":1,"kind":"roomLayout","title":"Demo <b>Room</b>","presetID":"ambient",'
@@ -80,12 +80,11 @@ class ToolbarTest(unittest.TestCase):
             for name in TOOLBAR:
                 self.assertIsNotNone(bar.named(name), "toolbar button %r over AT-SPI" % name)
             for name in TOOLBAR:
+                self.assertIsNone(bar.named(SHEET_TEXT[name]), "%r is not open yet" % name)
                 bar.click(app, name)
                 self.assertTrue(bar.wait_named(SHEET_TEXT[name]), "the sheet of %r opened" % name)
                 app.key("Escape")
-                if SHEET_TEXT[name] != "Done":
-                    self.assertTrue(bar.wait_named(SHEET_TEXT[name], present=False), "closed again")
-                time.sleep(0.5)
+                self.assertTrue(bar.wait_named(SHEET_TEXT[name], present=False), "closed again")
 
     def test_voice_command_reaches_the_room_and_the_toast_fades(self):
         with AppSession() as app:
