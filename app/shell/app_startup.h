@@ -15,7 +15,8 @@ namespace cinequill {
 
 // Sets the OpenGL surface format Qt Quick 3D wants and picks the render quality for the
 // machine's OpenGL renderer: full quality (4× multisampling, 1024-pixel shadows) on a GPU, a
-// lighter one (no multisampling, no shadows) on a software rasteriser.
+// lighter one (no multisampling, no shadows) on a software rasteriser. Also keeps the memory the
+// renderer frees every frame for reuse rather than returning it to the system.
 void prepareGraphics();
 
 // Loads CinequillApp, the one window.
