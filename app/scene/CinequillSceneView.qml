@@ -27,16 +27,14 @@ Item {
         return material;
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Qt.rgba(0.04, 0.05, 0.08, 1)
-    }
-
     View3D {
         id: view3D
         anchors.fill: parent
         camera: camera
-        renderMode: View3D.Offscreen
+        // On a GPU the room renders into its own multisampled texture. A software rasteriser
+        // draws it straight into the window instead, which spares it a full-window copy
+        // every frame.
+        renderMode: RenderQuality.softwareRasteriser ? View3D.Underlay : View3D.Offscreen
 
         environment: SceneEnvironment {
             backgroundMode: SceneEnvironment.Color

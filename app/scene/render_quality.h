@@ -5,7 +5,8 @@
 // rasteriser (Mesa's llvmpipe or softpipe, as on machines without a GPU), every pixel is shaded
 // on the CPU: multisampling alone quadruples that work, and the shadow pass draws the room a
 // second time and makes every lit pixel sample the shadow map, so the room runs without
-// multisampling and without shadows and stays fluid.
+// multisampling and without shadows, and is drawn straight into the window rather than through
+// a texture of its own, and stays fluid.
 //
 //   RenderQuality::setSoftwareRasteriser(RenderQuality::isSoftwareRenderer(detectGlRenderer()));
 //   // in QML: RenderQuality.multisample, RenderQuality.shadowMapSize (0: no shadows)
