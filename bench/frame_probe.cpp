@@ -4,6 +4,7 @@
 // a minimal Qt Quick 3D window with one cube and one light, at 960 × 680, and prints
 //   first_frame_monotonic=<CLOCK_MONOTONIC seconds at the first swapped frame>
 //   fps=<frames swapped per second over the measuring period>   (with --seconds N)
+//   cpu_ms_per_frame=<processor time of all the process's threads per frame, same period>
 // so a script can compare start-up time and frame rate of the two in one run.
 //
 //   frame_probe app|cube [--quality auto|full|software] [--seconds N]
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <string>
 
 #include "shell/qml_modules.h"
@@ -50,6 +52,15 @@ Window {
         }
     }
 })";
+
+// Processor time (user and system) of every thread of the process so far, in milliseconds.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) * 1e-3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 double monotonicSeconds()
 {
@@ -110,6 +121,7 @@ int main(int argc, char* argv[])
 
     std::atomic<int> frames{0};
     QElapsedTimer clock;
+    double cpuAtStart = 0.0;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
@@ -128,9 +140,11 @@ int main(int argc, char* argv[])
                         QTimer::singleShot(2000, window, [&] {
                             frames = 1;
                             clock.start();
+                            cpuAtStart = processCpuMs();
                             QTimer::singleShot(static_cast<int>(seconds * 1000), window, [&] {
-                                std::printf("fps=%.1f\n",
-                                            static_cast<double>(frames - 1) / (static_cast<double>(clock.elapsed()) / 1000.0));
+                                const double counted = static_cast<double>(frames - 1);
+                                std::printf("fps=%.1f\n", counted / (static_cast<double>(clock.elapsed()) / 1000.0));
+                                std::printf("cpu_ms_per_frame=%.2f\n", (processCpuMs() - cpuAtStart) / counted);
                                 std::fflush(stdout);
                                 QCoreApplication::quit();
                             });
