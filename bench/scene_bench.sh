@@ -57,7 +57,7 @@ for cpus in 0,1 all; do
   for quality in auto full; do
     cmd=("$probe" app --quality "$quality" --seconds 6)
     [ "$cpus" != all ] && cmd=(taskset -c "$cpus" "${cmd[@]}")
-    echo "cpus=$cpus room quality=$quality: $("${cmd[@]}" 2>/dev/null | grep "^fps=")"
+    echo "cpus=$cpus room quality=$quality: $("${cmd[@]}" 2>/dev/null | grep -E "^(fps|cpu_ms_per_frame)=" | tr "\n" " ")"
   done
   cmd=("$probe" cube --seconds 6)
   [ "$cpus" != all ] && cmd=(taskset -c "$cpus" "${cmd[@]}")

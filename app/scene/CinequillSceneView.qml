@@ -24,6 +24,16 @@ Item {
         const material = KorvanaSceneKitRealism.makeWeatheredMaterial("carbonFiberWeave", 128, sceneView);
         material.objectName = "wallMaterial";
         material.baseColor = Qt.rgba(0.24, 0.26, 0.32, 1);
+        if (RenderQuality.softwareRasteriser) {
+            // A software rasteriser builds mipmaps with shaders it compiles afresh on every
+            // launch, a tenth of a second before the first frame; it samples the maps directly.
+            for (const map of [material.baseColorMap, material.normalMap, material.roughnessMap]) {
+                if (map) {
+                    map.generateMipmaps = false;
+                    map.mipFilter = Texture.None;
+                }
+            }
+        }
         return material;
     }
 
