@@ -28,9 +28,11 @@ struct ValueEntry {
     std::int32_t base;
 };
 
-// Fills the table of nStates entries; every state must belong to exactly one symbol, so the
-// frequencies must add up to nStates.
-bool buildSymbolTable(int nStates, const std::uint16_t* freq, int nSymbols, SymbolEntry* table)
+// Walks the nStates decoder states in order, calling fill(state, symbol, k, delta) for each: a
+// symbol of frequency f owns f consecutive states, and the next state is delta + (k bits read).
+// Every state must belong to exactly one symbol, so the frequencies must add up to nStates.
+template <typename Fill>
+bool forEachState(int nStates, const std::uint16_t* freq, int nSymbols, Fill fill)
 {
     int total = 0;
     for (int s = 0; s < nSymbols; ++s) {
@@ -42,48 +44,36 @@ bool buildSymbolTable(int nStates, const std::uint16_t* freq, int nSymbols, Symb
         const int k = stateShift(f, nStates);
         const int j0 = ((2 * nStates) >> k) - f;
         for (int j = 0; j < f; ++j) {
-            SymbolEntry& e = table[total + j];
-            e.symbol = static_cast<std::uint8_t>(s);
-            if (j < j0) {
-                e.k = static_cast<std::int8_t>(k);
-                e.delta = static_cast<std::int16_t>(((f + j) << k) - nStates);
-            } else {
-                e.k = static_cast<std::int8_t>(k - 1);
-                e.delta = static_cast<std::int16_t>((j - j0) << (k - 1));
-            }
+            if (j < j0)
+                fill(total + j, s, k, ((f + j) << k) - nStates);
+            else
+                fill(total + j, s, k - 1, (j - j0) << (k - 1));
         }
         total += f;
     }
     return total == nStates;
 }
 
+bool buildSymbolTable(int nStates, const std::uint16_t* freq, int nSymbols, SymbolEntry* table)
+{
+    return forEachState(nStates, freq, nSymbols, [table](int state, int symbol, int k, int delta) {
+        SymbolEntry& e = table[state];
+        e.symbol = static_cast<std::uint8_t>(symbol);
+        e.k = static_cast<std::int8_t>(k);
+        e.delta = static_cast<std::int16_t>(delta);
+    });
+}
+
 bool buildValueTable(int nStates, const std::uint16_t* freq, int nSymbols, const std::uint8_t* extraBits,
                      const std::int32_t* base, ValueEntry* table)
 {
-    int total = 0;
-    for (int s = 0; s < nSymbols; ++s) {
-        const int f = freq[s];
-        if (f == 0)
-            continue;
-        if (total + f > nStates)
-            return false;
-        const int k = stateShift(f, nStates);
-        const int j0 = ((2 * nStates) >> k) - f;
-        for (int j = 0; j < f; ++j) {
-            ValueEntry& e = table[total + j];
-            e.valueBits = extraBits[s];
-            e.base = base[s];
-            if (j < j0) {
-                e.totalBits = static_cast<std::uint8_t>(k + extraBits[s]);
-                e.delta = static_cast<std::int16_t>(((f + j) << k) - nStates);
-            } else {
-                e.totalBits = static_cast<std::uint8_t>(k - 1 + extraBits[s]);
-                e.delta = static_cast<std::int16_t>((j - j0) << (k - 1));
-            }
-        }
-        total += f;
-    }
-    return total == nStates;
+    return forEachState(nStates, freq, nSymbols, [=](int state, int symbol, int k, int delta) {
+        ValueEntry& e = table[state];
+        e.valueBits = extraBits[symbol];
+        e.base = base[symbol];
+        e.totalBits = static_cast<std::uint8_t>(k + extraBits[symbol]);
+        e.delta = static_cast<std::int16_t>(delta);
+    });
 }
 
 // Reads a bit stream backwards from its end: the encoder wrote it front to back, so the first
