@@ -3,6 +3,7 @@
 // message, and framed messages from one peer applied one after another. Needs the avahi-daemon
 // that scripts/test starts (run it under that environment).
 #include "bonjour/korvana_bonjour_bridge.h"
+#include "core/testing/qt_application.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bonjour_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance = new QCoreApplication(argc, argv);
-    return *instance;
-}
 
 bool spin(const std::function<bool()>& done, int timeoutMs = 30000)
 {
@@ -54,7 +46,7 @@ struct Host {
 
     bool start(const char* label)
     {
-        app();
+        korvana::testing::qtApplication();
         bridge.startHost(QString::fromLatin1(label), [this](const korvana::Korvana3DBlueprint&) { ++received; });
         return spin([this] { return bridge.lastStatus().startsWith(QStringLiteral("Hosting")); });
     }

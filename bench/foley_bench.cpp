@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of the foley engine: synthesising every pool (once, at start), a play request, and
 // rendering the graph (what the audio thread spends per 10 ms of sound).
+#include "core/testing/qt_application.h"
 #include "foley/foley_graph.h"
 #include "foley/foley_synthesis.h"
 #include "foley/korvana_sound_fab3_foley.h"
@@ -24,10 +25,7 @@ BENCHMARK(BM_FoleyBuildAllPools)->Unit(benchmark::kMillisecond)->Repetitions(9)-
 // pace, so the queue may fill up and refuse: both paths are the same few steps.
 static void BM_FoleyPlay(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "foley_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    korvana::testing::qtApplication();
     korvana::KorvanaSoundFab3Foley foley;
     foley.setAcousticSpace(korvana::SoundFabAcousticSpace::studioIndoor);
     foley.play(korvana::SoundFab3FoleyCue::uiGlassConfirm);  // builds the graph

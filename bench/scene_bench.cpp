@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Main-thread cost of one frame of the live room: the store's step and syncVisuals onto the
 // nodes of the real scene (built without a window, so only the main thread's share counts).
+#include "core/testing/qt_application.h"
 #include "scene/scene_coordinator.h"
 #include "theater/cinequill_store.h"
 
@@ -19,11 +20,7 @@ Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
 
 static void BM_FrameStepAndSync(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "scene_bench";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QGuiApplication(argc, argv);
-    (void)app;
+    korvana::testing::qtApplication<QGuiApplication>();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);

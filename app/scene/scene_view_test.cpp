@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The room as the QML scene builds it (without rendering) and its per-frame synchronisation
 // with the store.
+#include "core/testing/qt_application.h"
 #include "scene/scene_coordinator.h"
 #include "spring/hydraulic_door_spring.h"
 #include "theater/cinequill_store.h"
@@ -33,21 +34,12 @@ Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
 namespace cinequill {
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "scene_view_test";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QGuiApplication(argc, argv);
-    (void)app;
-}
-
 // One instance of the scene view over its own store.
 class SceneFixture {
 public:
     SceneFixture()
     {
-        ensureApp();
+        korvana::testing::qtApplication<QGuiApplication>();
         m_engine = std::make_unique<QQmlEngine>();
         // Static QML modules keep their qmldir under qrc:/<URI as path>.
         m_engine->addImportPath(QStringLiteral("qrc:/"));
@@ -345,7 +337,7 @@ const char kTowerGltf[] = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"no
 
 TEST(SceneView, PlacesModelFilesAndSkipsUnreadableOnes)
 {
-    ensureApp();
+    korvana::testing::qtApplication<QGuiApplication>();
     // A data folder of this test's own: the other scene tests run at the same time and must
     // not see these files.
     QTemporaryDir dataHome;

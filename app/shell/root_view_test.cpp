@@ -2,6 +2,7 @@
 // The main window's controls over a real store, without a screen: state texts and their
 // colours follow the store, the sliders have their ranges and steps and write the store, and
 // the key router answers with the action of each shortcut key.
+#include "core/testing/qt_application.h"
 #include "shell/key_router.h"
 #include "theater/cinequill_store.h"
 
@@ -25,11 +26,7 @@ class RootViewFixture {
 public:
     RootViewFixture()
     {
-        static int argc = 1;
-        static char name[] = "root_view_test";
-        static char* argv[] = {name, nullptr};
-        static auto* app = new QGuiApplication(argc, argv);
-        (void)app;
+        korvana::testing::qtApplication<QGuiApplication>();
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));

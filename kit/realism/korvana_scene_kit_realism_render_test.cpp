@@ -4,6 +4,8 @@
 // weathered material must show its baked weave.
 #include "realism/korvana_scene_kit_realism.h"
 
+#include "core/testing/qt_application.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -40,15 +42,11 @@ View3D {
 }
 )";
 
-class SceneKitRealismRender : public testing::Test {
+class SceneKitRealismRender : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "korvana_scene_kit_realism_render_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
+        korvana::testing::qtApplication<QGuiApplication>();
         QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
     }
 

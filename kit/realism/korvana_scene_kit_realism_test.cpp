@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "realism/korvana_scene_kit_realism.h"
 
+#include "core/testing/qt_application.h"
 #include "realism/baked_texture_data.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,11 @@ namespace {
 
 namespace R = KorvanaSceneKitRealism;
 
-class SceneKitRealism : public testing::Test {
+class SceneKitRealism : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "korvana_scene_kit_realism_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
+        korvana::testing::qtApplication<QGuiApplication>();
     }
 
     std::unique_ptr<QQuick3DObject> makeRoot()

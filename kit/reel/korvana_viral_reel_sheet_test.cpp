@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reel sheet in a live (offscreen) window, driven with real clicks.
+#include "core/testing/qt_application.h"
 #include "foley/korvana_sound_fab3_foley.h"
 #include "reel/korvana_reel_sheet_state.h"
 
@@ -27,14 +28,11 @@ class ReelSheet : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "korvana_viral_reel_sheet_test";
-        static char* argv[] = {name, nullptr};
         // Without a display the window is rendered offscreen; it is still a real window.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        app = new QGuiApplication(argc, argv);
+        korvana::testing::qtApplication<QGuiApplication>();
         // The engine still records every cue it is asked for; muted, it opens no audio output.
         KorvanaSoundFab3Foley::shared().setMuted(true);
     }
@@ -76,7 +74,6 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
 
-    static inline QGuiApplication* app = nullptr;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
     KorvanaReelSheetState* state = nullptr;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/testing/qt_application.h"
 #include "share/korvana_blueprint_share_model.h"
 #include "share/korvana_share_menu.h"
 #include "suite/korvana_portfolio_graph.h"
@@ -29,11 +30,7 @@ QString json(const Korvana3DBlueprint& b)
 struct ShareModelTest : ::testing::Test {
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
+        korvana::testing::qtApplication<QGuiApplication>();
     }
 };
 

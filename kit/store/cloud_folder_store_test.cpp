@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/cloud_folder_store.h"
 
+#include "core/testing/qt_application.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -42,15 +44,6 @@ protected:
 
     fs::path m_dir;
 };
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "cloud_folder_store_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 TEST(CloudFolderKeyNames, MapKeysToNamesThatStayInTheFolder)
 {
@@ -135,7 +128,7 @@ TEST_F(CloudFolderStoreTest, RemovesOnlyStaleTemporaryFiles)
 // Another device's data arrives through the sync engine; this object's own writes stay silent.
 TEST_F(CloudFolderStoreTest, ReportsExternalChangesButNotItsOwn)
 {
-    application();
+    testing::qtApplication();
     KorvanaCloudFolderStore store(folder());
     KorvanaCloudFolderStore syncEngine(folder());  // the same folder, written by someone else
     ASSERT_TRUE(store.setData("edited", "1"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "suite/korvana_portfolio_graph.h"
 
+#include "core/testing/qt_application.h"
 #include "store/cloud_folder_store.h"
 #include "store/local_defaults_store.h"
 
@@ -9,8 +10,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -22,29 +22,6 @@ namespace korvana {
 namespace {
 
 namespace fs = std::filesystem;
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "korvana_portfolio_graph_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Processes events until pred holds or the time is up; true when it holds.
-template <typename Pred>
-bool waitUntil(Pred pred, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // One device: a local defaults file and a cloud folder, both in a scratch directory.
 struct Device {
@@ -60,7 +37,7 @@ class PortfolioGraphTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application();
+        testing::qtApplication();
         std::string pattern = (fs::temp_directory_path() / "korvana-portfolio-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
@@ -222,7 +199,7 @@ TEST_F(PortfolioGraphTest, FollowsOutsideChangesOfTheCloudFolder)
         std::ofstream out(file, std::ios::binary | std::ios::app);
         out << full.substr(half.size());
     }
-    ASSERT_TRUE(waitUntil([&] { return graph.currentProfile().visitedApps.contains("com.korvana.loftlinerooms"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.currentProfile().visitedApps.contains("com.korvana.loftlinerooms"); }, 30000));
     EXPECT_EQ(graph.currentProfile().voiceCommandsExecuted, 40);
     // The merged copy went back to both stores.
     EXPECT_EQ(stored(d->cloud), graph.currentProfile());
@@ -250,7 +227,7 @@ TEST_F(PortfolioGraphTest, TwoProcessesSharingACloudFolderConverge)
     }
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(writers[i].waitForStarted(30000));
-    const bool bothDone = waitUntil([&] {
+    const bool bothDone = QTest::qWaitFor([&] {
         return (fs::exists(outputs[0]) && fs::exists(outputs[1])) ||
                writers[0].state() == QProcess::NotRunning || writers[1].state() == QProcess::NotRunning;
     }, 200000);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "suite/korvana_studio_pass.h"
 
+#include "core/testing/qt_application.h"
+#include "core/testing/visual_tree.h"
 #include "store/cloud_folder_store.h"
 #include "store/local_defaults_store.h"
 #include "suite/korvana_portfolio_graph.h"
@@ -27,30 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QGuiApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "korvana_studio_pass_sheet_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
-
-QQuickItem* findVisualItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findVisualItem(child, name))
-            return found;
-    return nullptr;
-}
-
 int countVisibleItems(QQuickItem* item, const QString& prefix)
 {
     if (!item || !item->isVisible())
@@ -74,7 +52,8 @@ class StudioPassSheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application();
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        testing::qtApplication<QGuiApplication>();
         std::string pattern = (fs::temp_directory_path() / "korvana-pass-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
@@ -129,7 +108,7 @@ TEST_F(StudioPassSheetTest, ShowsRewardsAndSisterStudiosAndCountsTheVisit)
         QMetaObject::invokeMethod(sheet, "close");
         return QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 10000);
     };
-    auto item = [&](const QString& name) { return findVisualItem(window->contentItem(), name); };
+    auto item = [&](const QString& name) { return testing::findVisualItem(window->contentItem(), name); };
 
     ASSERT_TRUE(openSheet());
     ASSERT_TRUE(item("headerText"));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "voice/korvana_offline_voice_director.h"
 
+#include "core/testing/qt_application.h"
+#include "core/testing/visual_tree.h"
 #include "store/cloud_folder_store.h"
 #include "store/local_defaults_store.h"
 #include "suite/korvana_portfolio_graph.h"
@@ -27,18 +29,6 @@ namespace korvana {
 namespace {
 
 namespace fs = std::filesystem;
-
-QGuiApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "korvana_offline_voice_director_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // Stands in for the synthesiser so that what would be spoken can be read back. An utterance
 // counts as running until stopped.
@@ -68,25 +58,12 @@ private:
     SpeechLog& m_log;
 };
 
-// Searches the visual tree: a sheet's items live under the window's overlay, and repeated
-// items are not QObject children of the window.
-QQuickItem* findVisualItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findVisualItem(child, name))
-            return found;
-    return nullptr;
-}
-
 class DirectorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application();
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        testing::qtApplication<QGuiApplication>();
         std::string pattern = (fs::temp_directory_path() / "korvana-director-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
@@ -216,7 +193,8 @@ TEST_F(DirectorTest, ListeningChangesOnlyTheNote)
 // The desktop synthesiser: with or without a working engine, speaking never fails.
 TEST(SystemSpeechOutput, SpeaksOrQuietlyDoesNothing)
 {
-    application();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    testing::qtApplication<QGuiApplication>();
     EXPECT_DOUBLE_EQ(qtSpeechRate(0.5), 0.0);
     EXPECT_NEAR(qtSpeechRate(0.51), 0.02, 1e-12);
     EXPECT_DOUBLE_EQ(qtSpeechRate(0.0), -1.0);
@@ -259,7 +237,7 @@ TEST_F(DirectorTest, HandsFreeSheetRunsATappedQuickCommand)
     QMetaObject::invokeMethod(sheet, "open");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 10000));
 
-    auto findItem = [&](const QString& name) { return findVisualItem(window->contentItem(), name); };
+    auto findItem = [&](const QString& name) { return testing::findVisualItem(window->contentItem(), name); };
     auto text = [&](const QString& name) {
         QQuickItem* item = findItem(name);
         return item ? item->property("text").toString() : QStringLiteral("<missing>");
