@@ -3,6 +3,7 @@
 
 #include "core/canonical_json.h"
 #include "core/json_read.h"
+#include "core/raw_value_table.h"
 
 namespace korvana {
 
@@ -52,10 +53,7 @@ std::string_view rawValue(BlueprintSceneKind kind)
 
 std::optional<BlueprintSceneKind> blueprintSceneKindFromRawValue(std::string_view raw)
 {
-    for (const auto& k : kSceneKinds)
-        if (k.rawValue == raw)
-            return k.kind;
-    return std::nullopt;
+    return caseForRawValue(kSceneKinds, raw, &SceneKindName::kind);
 }
 
 const std::array<BlueprintSceneKind, 12>& allBlueprintSceneKinds()

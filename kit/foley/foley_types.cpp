@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "foley/foley_types.h"
 
+#include "core/raw_value_table.h"
+
 namespace korvana {
 
 std::string_view rawValue(SoundFab3FoleyCue cue)
@@ -10,10 +12,7 @@ std::string_view rawValue(SoundFab3FoleyCue cue)
 
 std::optional<SoundFab3FoleyCue> foleyCueFromRawValue(std::string_view raw)
 {
-    for (const auto& c : kSoundFab3FoleyCues)
-        if (c.rawValue == raw)
-            return c.cue;
-    return std::nullopt;
+    return caseForRawValue(kSoundFab3FoleyCues, raw, &SoundFab3FoleyCueInfo::cue);
 }
 
 std::string_view rawValue(SoundFabAcousticSpace space)
@@ -23,10 +22,7 @@ std::string_view rawValue(SoundFabAcousticSpace space)
 
 std::optional<SoundFabAcousticSpace> acousticSpaceFromRawValue(std::string_view raw)
 {
-    for (const auto& s : kSoundFabAcousticSpaces)
-        if (s.rawValue == raw)
-            return s.space;
-    return std::nullopt;
+    return caseForRawValue(kSoundFabAcousticSpaces, raw, &SoundFabAcousticSpaceInfo::space);
 }
 
 float lowPassHz(SoundFabAcousticSpace space)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/korvana_shortcut_action.h"
 
+#include "core/raw_value_table.h"
+
 namespace korvana {
 
 std::string_view rawValue(KorvanaShortcutAction action)
@@ -10,10 +12,7 @@ std::string_view rawValue(KorvanaShortcutAction action)
 
 std::optional<KorvanaShortcutAction> shortcutActionFromRawValue(std::string_view raw)
 {
-    for (const auto& b : kKorvanaShortcutBindings)
-        if (b.rawValue == raw)
-            return b.action;
-    return std::nullopt;
+    return caseForRawValue(kKorvanaShortcutBindings, raw, &KorvanaShortcutBinding::action);
 }
 
 std::optional<KorvanaShortcutAction> shortcutForKey(std::string_view key)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "realism/procedural_weathering_baker.h"
 
+#include "core/raw_value_table.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,10 +34,7 @@ std::string_view rawValue(WeatheringMaterialPreset preset)
 
 std::optional<WeatheringMaterialPreset> weatheringPresetFromRawValue(std::string_view raw)
 {
-    for (const auto& p : kPresetNames)
-        if (p.rawValue == raw)
-            return p.preset;
-    return std::nullopt;
+    return caseForRawValue(kPresetNames, raw, &PresetName::preset);
 }
 
 const std::vector<WeatheringMaterialPreset>& allWeatheringPresets()

@@ -2,6 +2,7 @@
 #include "store/store_settings.h"
 
 #include "core/host_name.h"
+#include "core/raw_value_table.h"
 
 #include "store/cloud_folder_store.h"
 #include "suite/korvana_app_id.h"
@@ -54,11 +55,7 @@ std::string_view rawValue(KorvanaSetting setting)
 
 std::optional<KorvanaSetting> settingFromRawValue(std::string_view raw)
 {
-    for (const SettingRow& row : kSettingTable) {
-        if (row.rawValue == raw)
-            return row.setting;
-    }
-    return std::nullopt;
+    return caseForRawValue(kSettingTable, raw, &SettingRow::setting);
 }
 
 std::string settingKey(KorvanaSetting setting)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "suite/korvana_app_id.h"
 
+#include "core/raw_value_table.h"
+
 namespace korvana {
 
 namespace {
@@ -44,10 +46,7 @@ std::string appStoreURL(KorvanaAppID app, std::string_view host)
 
 std::optional<KorvanaAppID> appIDFromRawValue(std::string_view raw)
 {
-    for (const auto& info : kKorvanaApps)
-        if (info.rawValue == raw)
-            return info.app;
-    return std::nullopt;
+    return caseForRawValue(kKorvanaApps, raw, &KorvanaAppInfo::app);
 }
 
 const std::array<KorvanaAppID, 24>& allKorvanaAppIDs()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "voice/voice_app_domain.h"
 
+#include "core/raw_value_table.h"
+
 namespace korvana {
 
 namespace {
@@ -307,10 +309,7 @@ std::string_view rawValue(VoiceAppDomain domain)
 
 std::optional<VoiceAppDomain> voiceAppDomainFromRawValue(std::string_view raw)
 {
-    for (const auto& r : kDomains)
-        if (r.rawValue == raw)
-            return r.domain;
-    return std::nullopt;
+    return caseForRawValue(kDomains, raw, &DomainRow::domain);
 }
 
 std::span<const std::string_view> quickCommands(VoiceAppDomain domain)
