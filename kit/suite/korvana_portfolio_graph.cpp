@@ -149,30 +149,28 @@ PortfolioGraphSnapshot KorvanaPortfolioGraph::recordVisit(KorvanaAppID app, std:
     return evaluate(mergeAndSave(d), app);
 }
 
-PortfolioGraphSnapshot KorvanaPortfolioGraph::recordBlueprintShared(KorvanaAppID app)
+PortfolioGraphSnapshot KorvanaPortfolioGraph::recordCounted(KorvanaAppID app, std::string_view milestone,
+                                                            std::int64_t KorvanaStudioProfile::*counter)
 {
     std::int64_t n;
     {
         std::lock_guard guard(m_lock);
-        n = m_cached.sharedBlueprintCount;
+        n = m_cached.*counter;
     }
     KorvanaStudioProfile d = delta(app);
-    d.milestones.insert(std::string(kMilestoneSharedFirstBlueprint));
-    d.sharedBlueprintCount = n + 1;
+    d.milestones.insert(std::string(milestone));
+    d.*counter = n + 1;
     return evaluate(mergeAndSave(d), app);
+}
+
+PortfolioGraphSnapshot KorvanaPortfolioGraph::recordBlueprintShared(KorvanaAppID app)
+{
+    return recordCounted(app, kMilestoneSharedFirstBlueprint, &KorvanaStudioProfile::sharedBlueprintCount);
 }
 
 PortfolioGraphSnapshot KorvanaPortfolioGraph::recordVoiceCommand(KorvanaAppID app)
 {
-    std::int64_t n;
-    {
-        std::lock_guard guard(m_lock);
-        n = m_cached.voiceCommandsExecuted;
-    }
-    KorvanaStudioProfile d = delta(app);
-    d.milestones.insert(std::string(kMilestoneUsedHandsfreeVoice));
-    d.voiceCommandsExecuted = n + 1;
-    return evaluate(mergeAndSave(d), app);
+    return recordCounted(app, kMilestoneUsedHandsfreeVoice, &KorvanaStudioProfile::voiceCommandsExecuted);
 }
 
 PortfolioGraphSnapshot KorvanaPortfolioGraph::evaluate(const KorvanaStudioProfile& profile,

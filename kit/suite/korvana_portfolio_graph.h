@@ -63,6 +63,9 @@ public:
 
 private:
     void onCloudChanged(const QStringList& keys);
+    // One more of `counter` (read from the cached profile) and `milestone`, for `app`.
+    PortfolioGraphSnapshot recordCounted(KorvanaAppID app, std::string_view milestone,
+                                         std::int64_t KorvanaStudioProfile::*counter);
     // m_cached merged with incoming, plus the ids of the rewards the result unlocks.
     KorvanaStudioProfile mergedLocked(const KorvanaStudioProfile& incoming) const;
     void save();
