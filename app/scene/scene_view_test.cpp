@@ -2,6 +2,7 @@
 // The room as the QML scene builds it (without rendering) and its per-frame synchronisation
 // with the store.
 #include "core/testing/qt_application.h"
+#include "scene/render_quality.h"
 #include "scene/scene_coordinator.h"
 #include "spring/hydraulic_door_spring.h"
 #include "theater/cinequill_store.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlListReference>
@@ -378,6 +380,45 @@ TEST(SceneView, PlacesModelFilesAndSkipsUnreadableOnes)
     EXPECT_TRUE(scene.named(QStringLiteral("fab_cq_recliner_row")).isEmpty());
     EXPECT_EQ(scene.named(QStringLiteral("footrest")).size(), 3);
     EXPECT_EQ(scene.named(QStringLiteral("laserCone")).size(), 1);
+}
+
+// The name of an enumeration property's current value, e.g. "Underlay".
+std::string enumKey(const QObject* object, const char* property)
+{
+    const QMetaObject* meta = object->metaObject();
+    const QMetaProperty p = meta->property(meta->indexOfProperty(property));
+    const char* key = p.enumerator().valueToKey(object->property(property).toInt());
+    return key ? key : "?";
+}
+
+// A software rasteriser draws the room straight into the window, without multisampling,
+// shadows or wall mipmaps; a GPU gets its own multisampled target, shadows and mipmaps.
+TEST(SceneView, RenderQualityFollowsTheRenderer)
+{
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    for (const Case c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                         Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}}) {
+        SCOPED_TRACE(c.renderer);
+        RenderQuality::configure(QString::fromLatin1(c.renderer));
+        SceneFixture scene;
+        ASSERT_TRUE(scene.root());
+        const auto* view3D = scene.view()->property("view3D").value<QObject*>();
+        ASSERT_TRUE(view3D);
+        EXPECT_EQ(enumKey(view3D, "renderMode"), c.software ? "Underlay" : "Offscreen");
+        const auto* environment = view3D->property("environment").value<QObject*>();
+        EXPECT_EQ(enumKey(environment, "antialiasingMode"), c.software ? "NoAA" : "MSAA");
+        EXPECT_EQ(scene.one(QStringLiteral("roomLight"))->property("castsShadow").toBool(), !c.software);
+        const auto* wall = scene.view()->property("wallMaterial").value<QObject*>();
+        for (const char* map : {"baseColorMap", "normalMap", "roughnessMap"}) {
+            const auto* texture = wall->property(map).value<QObject*>();
+            ASSERT_TRUE(texture) << map;
+            EXPECT_EQ(texture->property("generateMipmaps").toBool(), !c.software) << map;
+        }
+    }
+    RenderQuality::configure({});
 }
 
 }  // namespace
