@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Cinequill 3D: plan a home cinema in a live 3D room.
+#include "core/process_exit.h"
 #include "shell/app_startup.h"
 #include "shell/qml_modules.h"
 
@@ -8,8 +9,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 
+namespace {
 
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("cinequill3d"));
@@ -26,4 +28,13 @@ int main(int argc, char* argv[])
         Qt::QueuedConnection);
     cinequill::loadMainWindow(engine);
     return QGuiApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // The window, the engine and the application object are gone when run() returns; every
+    // store has written each change through to disk as it was made.
+    korvana::exitWithoutStaticTeardown(run(argc, argv));
 }

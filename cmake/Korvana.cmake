@@ -8,7 +8,8 @@
 #   korvana_test(share_codec_test SOURCES share_codec_test.cpp DEPS korvana::share [LABELS gui]
 #                [RESOURCE_LOCK avahi])
 #       -> GoogleTest binary registered with CTest, each test case its own CTest test; tests that
-#          name the same RESOURCE_LOCK (a shared service) never run at the same time
+#          name the same RESOURCE_LOCK (a shared service) never run at the same time; its main
+#          (kit/core/testing/test_main.cpp) ends the process the way the application does
 #   korvana_fuzzer(share_decode_fuzz SOURCES f.cpp DEPS korvana::share [SECONDS 10])
 #       -> libFuzzer binary (clang builds with KORVANA_FUZZ only), run by CTest for a bounded time
 #   korvana_benchmark(theater_bench SOURCES b.cpp DEPS cinequill::theater)
@@ -51,7 +52,7 @@ function(korvana_test name)
   endif()
   cmake_parse_arguments(A "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock korvana::test_main)
   target_compile_definitions(${name} PRIVATE
     KORVANA_SOURCE_DIR="${KORVANA_SOURCE_ROOT}"
     KORVANA_BINARY_DIR="${PROJECT_BINARY_DIR}"
