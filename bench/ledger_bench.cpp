@@ -2,13 +2,13 @@
 // Cost of saving the room into the workspace ledger: the whole save as the theater does it
 // (new sync object, load both copies, encode, merge, write SQLite and the cloud folder with
 // their flushes to disk), and the in-memory part alone.
+#include "core/testing/scratch_directory.h"
 #include "ledger/korvana_cloud_workspace_sync.h"
 #include "store/cloud_folder_store.h"
 #include "store/local_defaults_store.h"
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -27,22 +27,11 @@ korvana::Korvana3DBlueprint theaterRoom(double screenIn)
 // Stores in a fresh folder under the temporary directory (on a RAM disk the numbers show the
 // work without the disk's flush time; point TMPDIR at a real disk to include it).
 struct ScratchStores {
-    ScratchStores()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvana-ledger-bench-XXXXXX").string();
-        dir = mkdtemp(pattern.data());
-        local = std::make_unique<korvana::KorvanaLocalDefaultsStore>(dir / "defaults.sqlite3");
-        cloud = std::make_unique<korvana::KorvanaCloudFolderStore>(dir / "cloud-kv");
-    }
-    ~ScratchStores()
-    {
-        local.reset();
-        cloud.reset();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
-    std::unique_ptr<korvana::KorvanaLocalDefaultsStore> local;
-    std::unique_ptr<korvana::KorvanaCloudFolderStore> cloud;
+    korvana::testing::ScratchDirectory dir{"korvana-ledger-bench"};  // outlives the stores in it
+    std::unique_ptr<korvana::KorvanaLocalDefaultsStore> local =
+        std::make_unique<korvana::KorvanaLocalDefaultsStore>(dir / "defaults.sqlite3");
+    std::unique_ptr<korvana::KorvanaCloudFolderStore> cloud =
+        std::make_unique<korvana::KorvanaCloudFolderStore>(dir / "cloud-kv");
 };
 
 void BM_LedgerSaveAsTheTheaterDoes(benchmark::State& state)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/korvana_cloud_workspace_sync.h"
 
+#include "core/testing/scratch_directory.h"
 #include "share/share_codec.h"
 #include "store/cloud_folder_store.h"
 #include "store/local_defaults_store.h"
@@ -53,19 +54,7 @@ std::optional<double> savedScreen(const Ledger& ledger, const std::string& id)
 
 class WorkspaceSyncTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "korvana-ledger-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        openStores();
-    }
-    void TearDown() override
-    {
-        m_local.reset();
-        m_cloud.reset();
-        fs::remove_all(m_dir);
-    }
+    void SetUp() override { openStores(); }
     void openStores()
     {
         m_local = std::make_unique<KorvanaLocalDefaultsStore>(m_dir / "defaults.sqlite3");
@@ -73,7 +62,7 @@ protected:
     }
     KorvanaCloudWorkspaceSync makeSync() { return KorvanaCloudWorkspaceSync(kApp, *m_local, *m_cloud); }
 
-    fs::path m_dir;
+    testing::ScratchDirectory m_dir{"korvana-ledger"};  // outlives the stores in it
     std::unique_ptr<KorvanaLocalDefaultsStore> m_local;
     std::unique_ptr<KorvanaCloudFolderStore> m_cloud;
 };

@@ -2,6 +2,7 @@
 #include "store/cloud_folder_store.h"
 
 #include "core/testing/qt_application.h"
+#include "core/testing/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 class CloudFolderStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "korvana-cloud-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
     fs::path folder() const { return m_dir / "cloud-kv"; }
 
     std::set<std::string> entries() const
@@ -42,7 +35,7 @@ protected:
         return names;
     }
 
-    fs::path m_dir;
+    testing::ScratchDirectory m_dir{"korvana-cloud"};
 };
 
 TEST(CloudFolderKeyNames, MapKeysToNamesThatStayInTheFolder)
@@ -85,7 +78,7 @@ TEST_F(CloudFolderStoreTest, KeepsOneFilePerKeyAndNothingElse)
     EXPECT_EQ(entries(), (std::set<std::string>{"com.korvana.a", "%2E.%2Fescape", "%2Ehidden", "with%2Fslash"}));
     EXPECT_EQ(std::set<std::string>{"cloud-kv"}, [&] {
         std::set<std::string> top;
-        for (const auto& entry : fs::directory_iterator(m_dir))
+        for (const auto& entry : fs::directory_iterator(m_dir.path()))
             top.insert(entry.path().filename().string());
         return top;
     }());

@@ -2,6 +2,7 @@
 #include "store/local_defaults_store.h"
 #include "store/store_settings.h"
 #include "suite/korvana_app_id.h"
+#include "core/testing/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,9 @@ namespace fs = std::filesystem;
 
 class LocalDefaultsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "korvana-defaults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
     fs::path file() const { return m_dir / "sub" / "defaults.sqlite3"; }
 
-    fs::path m_dir;
+    testing::ScratchDirectory m_dir{"korvana-defaults"};
 };
 
 std::string readFile(const fs::path& path)

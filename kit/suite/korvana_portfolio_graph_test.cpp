@@ -2,6 +2,7 @@
 #include "suite/korvana_portfolio_graph.h"
 
 #include "core/testing/qt_application.h"
+#include "core/testing/scratch_directory.h"
 #include "store/cloud_folder_store.h"
 #include "store/local_defaults_store.h"
 
@@ -38,11 +39,7 @@ protected:
     void SetUp() override
     {
         testing::qtApplication();
-        std::string pattern = (fs::temp_directory_path() / "korvana-portfolio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     std::unique_ptr<Device> device(const std::string& name, const std::string& cloud = "cloud")
     {
@@ -67,7 +64,7 @@ protected:
         return p;
     }
 
-    fs::path m_dir;
+    testing::ScratchDirectory m_dir{"korvana-portfolio"};
 };
 
 TEST_F(PortfolioGraphTest, FirstRecordSavesVersionTwoToBothStores)

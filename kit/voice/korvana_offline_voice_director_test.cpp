@@ -2,6 +2,7 @@
 #include "voice/korvana_offline_voice_director.h"
 
 #include "core/testing/qt_application.h"
+#include "core/testing/scratch_directory.h"
 #include "core/testing/visual_tree.h"
 #include "store/cloud_folder_store.h"
 #include "store/local_defaults_store.h"
@@ -64,9 +65,6 @@ protected:
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         testing::qtApplication<QGuiApplication>();
-        std::string pattern = (fs::temp_directory_path() / "korvana-director-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         m_local = std::make_unique<KorvanaLocalDefaultsStore>(m_dir / "defaults.sqlite3");
         m_cloud = std::make_unique<KorvanaCloudFolderStore>(m_dir / "cloud");
         m_graph = std::make_unique<KorvanaPortfolioGraph>(*m_local, *m_cloud);
@@ -80,10 +78,9 @@ protected:
         m_graph.reset();
         m_cloud.reset();
         m_local.reset();
-        fs::remove_all(m_dir);
     }
 
-    fs::path m_dir;
+    testing::ScratchDirectory m_dir{"korvana-director"};
     std::unique_ptr<KorvanaLocalDefaultsStore> m_local;
     std::unique_ptr<KorvanaCloudFolderStore> m_cloud;
     std::unique_ptr<KorvanaPortfolioGraph> m_graph;
