@@ -5,16 +5,6 @@ Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp +extension GLX +render -n
   3>"$xvfb_fd_file" >"$KORVANA_TEST_RUN_DIR/xvfb.log" 2>&1 &
 xvfb_pid=$!
 on_exit "kill $xvfb_pid"
-xvfb_display=""
-for _ in $(seq 1 200); do
-  xvfb_display=$(head -n 1 "$xvfb_fd_file" 2>/dev/null)
-  [ -n "$xvfb_display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -z "$xvfb_display" ]; then
-  cat "$KORVANA_TEST_RUN_DIR/xvfb.log"
-  return 1
-fi
-export DISPLAY=":$xvfb_display"
+until_ready "$xvfb_pid" "$KORVANA_TEST_RUN_DIR/xvfb.log" test -s "$xvfb_fd_file" || return 1
+export DISPLAY=":$(head -n 1 "$xvfb_fd_file")"
 echo "Xvfb on $DISPLAY"

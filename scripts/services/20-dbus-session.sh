@@ -5,18 +5,8 @@ dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$dbus_address_fi
   >"$KORVANA_TEST_RUN_DIR/dbus.log" 2>&1 &
 dbus_pid=$!
 on_exit "kill $dbus_pid"
-dbus_address=""
-for _ in $(seq 1 200); do
-  dbus_address=$(head -n 1 "$dbus_address_file" 2>/dev/null)
-  [ -n "$dbus_address" ] && break
-  kill -0 "$dbus_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -z "$dbus_address" ]; then
-  cat "$KORVANA_TEST_RUN_DIR/dbus.log"
-  return 1
-fi
-export DBUS_SESSION_BUS_ADDRESS="$dbus_address"
+until_ready "$dbus_pid" "$KORVANA_TEST_RUN_DIR/dbus.log" test -s "$dbus_address_file" || return 1
+export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$dbus_address_file")"
 echo "D-Bus session bus at $DBUS_SESSION_BUS_ADDRESS"
 
 # The accessibility bus: applications find it through org.a11y.Bus on the session bus.
@@ -32,10 +22,14 @@ if [ -n "$at_spi_launcher" ]; then
     >"$KORVANA_TEST_RUN_DIR/at-spi.log" 2>&1 &
   at_spi_pid=$!
   on_exit "kill $at_spi_pid"
-  for _ in $(seq 1 100); do
+  a11y_bus_owned() {
     dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' && break
-    sleep 0.05
-  done
-  echo "AT-SPI bus launcher running"
+      org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
+  }
+  # Without it the end-to-end tests fail with their own message; the other tests do not need it.
+  if until_ready "$at_spi_pid" "$KORVANA_TEST_RUN_DIR/at-spi.log" a11y_bus_owned; then
+    echo "AT-SPI bus launcher running"
+  else
+    echo "AT-SPI bus did not come up"
+  fi
 fi

@@ -20,14 +20,5 @@ env HOME="$pulse_dir/home" XDG_RUNTIME_DIR="$pulse_dir/runtime" XDG_CONFIG_HOME=
 pulse_pid=$!
 on_exit "kill $pulse_pid"
 export PULSE_SERVER="unix:$pulse_dir/native"
-pulse_ready=""
-for _ in $(seq 1 200); do
-  if pactl info >/dev/null 2>&1; then pulse_ready=1; break; fi
-  kill -0 "$pulse_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -z "$pulse_ready" ]; then
-  cat "$pulse_dir/pulseaudio.log"
-  return 1
-fi
+until_ready "$pulse_pid" "$pulse_dir/pulseaudio.log" pactl info || return 1
 echo "PulseAudio on $PULSE_SERVER (sink korvana_null)"
