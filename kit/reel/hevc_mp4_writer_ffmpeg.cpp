@@ -125,6 +125,7 @@ struct HevcMp4Writer::Impl {
 
     bool openVaapi(const AVCodec* hevcVaapi);
     bool openX265();
+    bool allocateCodec(const AVCodec* encoderCodec, AVPixelFormat pixelFormat);
     bool openConversion(AVPixelFormat target);
     void run();
     void encode(AVFrame* bgra);
@@ -154,6 +155,30 @@ bool HevcMp4Writer::Impl::openConversion(AVPixelFormat target)
     return av_frame_get_buffer(converted, 0) == 0;
 }
 
+// What both encoders share: the frame size, the frame rate as time base, the average bit rate,
+// a key frame every second, BT.709 limited-range colour, and global headers where the container
+// keeps them.
+bool HevcMp4Writer::Impl::allocateCodec(const AVCodec* encoderCodec, AVPixelFormat pixelFormat)
+{
+    codec = avcodec_alloc_context3(encoderCodec);
+    if (!codec)
+        return false;
+    codec->width = settings.width;
+    codec->height = settings.height;
+    codec->pix_fmt = pixelFormat;
+    codec->time_base = AVRational{1, settings.fps};
+    codec->framerate = AVRational{settings.fps, 1};
+    codec->bit_rate = settings.averageBitRate;
+    codec->gop_size = settings.fps;
+    codec->color_range = AVCOL_RANGE_MPEG;
+    codec->colorspace = AVCOL_SPC_BT709;
+    codec->color_primaries = AVCOL_PRI_BT709;
+    codec->color_trc = AVCOL_TRC_BT709;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    return true;
+}
+
 bool HevcMp4Writer::Impl::openVaapi(const AVCodec* hevcVaapi)
 {
     std::error_code ec;
@@ -176,24 +201,10 @@ bool HevcMp4Writer::Impl::openVaapi(const AVCodec* hevcVaapi)
     frames->initial_pool_size = 16;
     if (av_hwframe_ctx_init(hwFrames) < 0)
         return false;
-    codec = avcodec_alloc_context3(hevcVaapi);
-    if (!codec)
+    if (!allocateCodec(hevcVaapi, AV_PIX_FMT_VAAPI))
         return false;
-    codec->width = settings.width;
-    codec->height = settings.height;
-    codec->pix_fmt = AV_PIX_FMT_VAAPI;
     codec->hw_frames_ctx = av_buffer_ref(hwFrames);
-    codec->time_base = AVRational{1, settings.fps};
-    codec->framerate = AVRational{settings.fps, 1};
-    codec->bit_rate = settings.averageBitRate;
-    codec->gop_size = settings.fps;
     codec->max_b_frames = 0;
-    codec->color_range = AVCOL_RANGE_MPEG;
-    codec->colorspace = AVCOL_SPC_BT709;
-    codec->color_primaries = AVCOL_PRI_BT709;
-    codec->color_trc = AVCOL_TRC_BT709;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER)
-        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(codec, hevcVaapi, nullptr) < 0)
         return false;
     encoder = "hevc_vaapi";
@@ -205,23 +216,9 @@ bool HevcMp4Writer::Impl::openX265()
     const AVCodec* x265 = avcodec_find_encoder_by_name("libx265");
     if (!x265)
         return false;
-    codec = avcodec_alloc_context3(x265);
-    if (!codec)
+    if (!allocateCodec(x265, AV_PIX_FMT_YUV420P))
         return false;
-    codec->width = settings.width;
-    codec->height = settings.height;
-    codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    codec->time_base = AVRational{1, settings.fps};
-    codec->framerate = AVRational{settings.fps, 1};
-    codec->bit_rate = settings.averageBitRate;
-    codec->gop_size = settings.fps;
     codec->keyint_min = settings.fps;
-    codec->color_range = AVCOL_RANGE_MPEG;
-    codec->colorspace = AVCOL_SPC_BT709;
-    codec->color_primaries = AVCOL_PRI_BT709;
-    codec->color_trc = AVCOL_TRC_BT709;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER)
-        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", x265PresetName().c_str(), 0);
     av_dict_set(&options, "x265-params", x265Parameters(settings.fps).c_str(), 0);
