@@ -89,11 +89,6 @@ void planView(cairo_t* cr, const PlanGeometry& g, const View& v, LengthUnit unit
     setColour(cr, kInk);
     text(cr, px(g.lens.x + bodyWidth / 2) + 3, py(g.lens.y) + 6, "Projector", 7);
 
-    // Walls and screen.
-    outline(cr, px(0), py(0), W * s, L * s, 2.5, kInk);
-    line(cr, px(g.screen.centreXM - half), py(0) + 2.5, px(g.screen.centreXM + half), py(0) + 2.5, 3, kGrey);
-    setColour(cr, kInk);
-    text(cr, px(g.screen.centreXM - half), py(0) + 11, "Screen", 7);
 
     // First reflections on the side walls.
     for (const auto& r : g.report.reflections) {
@@ -115,6 +110,12 @@ void planView(cairo_t* cr, const PlanGeometry& g, const View& v, LengthUnit unit
         text(cr, px(sp.xM) + 4, py(sp.yM) + (sp.yM < 0.3 ? 10 : -4), std::string(roleName(sp.role)), 6.5, Align::Left,
              true);
     }
+
+    // The screen, then the walls over everything mounted on them.
+    line(cr, px(g.screen.centreXM - half), py(0) + 2.5, px(g.screen.centreXM + half), py(0) + 2.5, 3, kGrey);
+    setColour(cr, kInk);
+    text(cr, px(g.screen.centreXM - half), py(0) + 11, "Screen", 7);
+    outline(cr, px(0), py(0), W * s, L * s, 2.5, kInk);
 
     // Dimensions: width above, length on the left, the first row and the throw on the right.
     dimension(cr, px(0), py(0) - 12, px(W), py(0) - 12, W, unit);
