@@ -89,6 +89,7 @@ TEST(PlanJson, BadValuesAreRefusedNamingTheirKey)
         {R"({"seating":{"risersM":[0,"x"]}})", "seating.risersM[1]"},
         {R"({"seating":{"risersM":0.3}})", "seating.risersM"},
         {R"({"seating":{"firstRowM":5.57}})", "seating.rowPitchM"},                    // row 2 at 7.4 = L
+        {R"({"seating":{"firstRowM":7.4,"rows":1}})", "seating.firstRowM"},
         {R"({"seating":{"seatsPerRow":6,"seatWidthM":1.04}})", "seating.seatWidthM"},  // 6.24 > 6.2
         {R"({"speakers":{"role":"C"}})", "speakers"},
         {R"({"speakers":[{"role":"XL","xM":1,"yM":1,"zM":1}]})", "speakers[0].role"},
