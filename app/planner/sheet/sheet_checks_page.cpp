@@ -59,8 +59,8 @@ double seatTable(cairo_t* cr, const PlanReport& report, double y)
     };
     const Column columns[] = {{kMargin, "Seat"},          {kMargin + 30, "Angle"},      {kMargin + 64, "THX"},
                               {kMargin + 88, "SMPTE"},      {kMargin + 118, "Top"},       {kMargin + 160, "Sight up"},
-                              {kMargin + 202, "Sight recl."}, {kMargin + 246, "Beam up"},   {kMargin + 288, "Beam recl."},
-                              {kMargin + 330, "Beam stand"}, {kMargin + 374, "Speakers in range"}};
+                              {kMargin + 202, "Sight rec."}, {kMargin + 246, "Beam up"},   {kMargin + 288, "Beam rec."},
+                              {kMargin + 330, "Standing"}, {kMargin + 374, "Speakers in range"}};
     setColour(cr, kInk);
     for (const auto& c : columns)
         text(cr, c.x, y, c.title, size, Align::Left, true);
@@ -164,8 +164,8 @@ void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, PageSiz
          6.5);
     y += 9;
     text(cr, kMargin, y,
-         "Clearances in metres over the head in front and under the projector beam (≥ 0 clears; – no head in front, "
-         "or not under the beam). Speakers: within their role's angles.",
+         "Clearances in metres over the head in front and under the beam (≥ 0 clears; – nobody in front, or not "
+         "under the beam). Speakers: within their role's angles.",
          6.5);
     y += 16;
     y = seatTable(cr, report, y);
