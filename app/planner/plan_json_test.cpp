@@ -156,8 +156,11 @@ TEST(ReportJson, KeysInCodePointOrderWithNullsWhereAChecksDoesNotApply)
     EXPECT_EQ(keysOf(seat), (Keys{"beamClearanceM", "eyeZM", "row", "seat", "sightlineClearanceM", "smpte",
                                   "speakers", "thx", "topElevationDeg", "topElevationOk", "viewingAngleDeg", "xM",
                                   "yM"}));
-    EXPECT_EQ(keysOf(seat["sightlineClearanceM"]), (Keys{"reclined", "upright"}));
-    EXPECT_TRUE(seat["sightlineClearanceM"]["upright"].is_null());
+    EXPECT_TRUE(seat["sightlineClearanceM"].is_null()) << "row 1 has nobody in front";
+    const auto& secondRow = doc["seats"][3];
+    ASSERT_EQ(secondRow["row"], 2);
+    EXPECT_EQ(keysOf(secondRow["sightlineClearanceM"]), (Keys{"reclined", "upright"}));
+    EXPECT_TRUE(secondRow["sightlineClearanceM"]["upright"].is_number());
     EXPECT_EQ(keysOf(seat["beamClearanceM"]), (Keys{"reclined", "standing", "upright"}));
     EXPECT_EQ(keysOf(seat["speakers"][0]), (Keys{"azimuthDeg", "distanceM", "elevationDeg", "ok", "role"}));
     EXPECT_EQ(keysOf(doc["speakers"][0]), (Keys{"amplifierW", "role", "xM", "yM", "zM"}));

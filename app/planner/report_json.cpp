@@ -38,9 +38,11 @@ JsonObject seatJson(const SeatReport& seat)
             {"smpte", seat.smpte},
             {"topElevationDeg", seat.topElevationDeg},
             {"topElevationOk", seat.topElevationOk},
+            // Nobody sits in front of the first row: the whole clearance is null there.
             {"sightlineClearanceM",
-             JsonObject{{"upright", optionalNumber(seat.sightlineClearanceM.upright)},
-                        {"reclined", optionalNumber(seat.sightlineClearanceM.reclined)}}},
+             seat.row == 1 ? JsonValue(nullptr)
+                           : JsonValue(JsonObject{{"upright", optionalNumber(seat.sightlineClearanceM.upright)},
+                                                  {"reclined", optionalNumber(seat.sightlineClearanceM.reclined)}})},
             {"beamClearanceM",
              JsonObject{{"upright", optionalNumber(seat.beamClearanceM.upright)},
                         {"reclined", optionalNumber(seat.beamClearanceM.reclined)},

@@ -87,8 +87,9 @@ def report(plan):
             dx = x - W / 2
             angle = deg(math.atan((dx + w / 2) / y) - math.atan((dx - w / 2) / y))
             elev = deg(math.atan((top - ez) / y))
-            sight = {"upright": None, "reclined": None}
+            sight = None
             if r > 1:
+                sight = {}
                 yf, zf = yrow(r - 1), riser(r - 1) + up + head
                 sight["upright"] = bottom + (ez - bottom) * yf / y - zf
                 yr, zr = y + shift, riser(r) + rec
