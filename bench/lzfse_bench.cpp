@@ -19,7 +19,7 @@ const Bytes& json()
 {
     // A replay-like JSON array of about 200 KB from the shared test data.
     static const Bytes data = [] {
-        std::ifstream f(KORVANA_TESTDATA_DIR "/lzfse/actions_200k.bin", std::ios::binary);
+        std::ifstream f(KORVANA_LZFSE_VECTORS "/actions_200k.bin", std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(f), {});
     }();
     return data;

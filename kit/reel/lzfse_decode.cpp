@@ -403,8 +403,8 @@ private:
                 match = ((std::size_t{op} & 7) << 2 | (src[i + 1] & 3)) + 3;
                 distance = (std::size_t{src[i + 1]} >> 2) | (std::size_t{src[i + 2]} << 6);
                 i += 3;
-            } else if (op >= 0x70 && op < 0x80) {
-                return false;  // undefined
+            } else if ((op >= 0x70 && op < 0x80) || (op >= 0xd0 && op < 0xe0)) {
+                return false;  // undefined: 0x70-0x7f and 0xd0-0xdf
             } else {
                 literals = op >> 6;
                 match = ((op >> 3) & 7) + 3;

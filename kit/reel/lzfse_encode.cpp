@@ -158,21 +158,26 @@ void lzvnRepeatMatch(std::vector<std::uint8_t>& out, std::size_t m)
     }
 }
 
+// Longest match an opcode with a small, large or repeated distance holds after 0 to 3 literals:
+// LLMMM encodes lengths 3 to 10, but the opcode bytes the format leaves undefined (0x70-0x7f,
+// 0xd0-0xdf) take away the longer lengths once literals come first.
+constexpr std::size_t kLzvnShortMatchMax[4] = {10, 8, 6, 4};
+
 // One match with up to three literals in front; opcodes that carry a distance limit the match
 // length they can hold, the rest of the match repeats the distance.
 void lzvnMatch(std::vector<std::uint8_t>& out, const std::uint8_t* lit, std::size_t l, std::size_t m,
                std::size_t d, std::size_t& previous)
 {
-    std::size_t first;
     if (d == previous && l == 0) {
         lzvnRepeatMatch(out, m);
         return;
     }
+    const std::size_t shortMax = kLzvnShortMatchMax[l];
+    std::size_t first;
     if (d == previous) {  // previous distance with literals: LLMMM110
-        const std::size_t maxM = l == 1 ? 8 : 6;
-        first = std::min(m, maxM);
+        first = std::min(m, shortMax);
         out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | 6));
-    } else if (d < 0x600 && m <= (l == 0 ? 10 : l == 1 ? 8 : 6)) {  // small distance
+    } else if (d < 0x600 && m <= shortMax) {  // small distance: LLMMMDDD DDDDDDDD
         first = m;
         out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | d >> 8));
         out.push_back(static_cast<std::uint8_t>(d & 0xff));
@@ -183,7 +188,7 @@ void lzvnMatch(std::vector<std::uint8_t>& out, const std::uint8_t* lit, std::siz
         out.push_back(static_cast<std::uint8_t>((d & 0x3f) << 2 | (mm & 3)));
         out.push_back(static_cast<std::uint8_t>(d >> 6));
     } else {  // large distance: LLMMM111 DDDDDDDD DDDDDDDD
-        first = std::min(m, l == 0 ? std::size_t{10} : l == 1 ? std::size_t{8} : std::size_t{6});
+        first = std::min(m, shortMax);
         out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | 7));
         out.push_back(static_cast<std::uint8_t>(d & 0xff));
         out.push_back(static_cast<std::uint8_t>(d >> 8));
