@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reel/lzfse.h"
 #include "reel/lzfse_format.h"
+#include "reel/lzfse_lzvn.h"
 
 #include <algorithm>
 #include <array>
@@ -306,8 +307,9 @@ public:
                 // An LZVN opcode of two bytes produces at most 271 bytes.
                 if (payload > left - 12 || std::uint64_t{raw} > std::uint64_t{payload} * 136)
                     return std::nullopt;
-                if (!decodeLzvn(p + 12, payload, raw))
+                if (!decodeLzvn({p + 12, payload}, grow(raw) - m_size, m_size, raw))
                     return std::nullopt;
+                m_size += raw;
                 pos += 12 + std::size_t{payload};
                 break;
             }
@@ -345,115 +347,10 @@ private:
     // Room for n more bytes plus slack for the word-wide copies.
     std::uint8_t* grow(std::size_t n)
     {
-        const std::size_t need = m_size + n + kSlack;
+        const std::size_t need = m_size + n + kDecodeSlack;
         if (m_out.size() < need)
             m_out.resize(std::max(need, m_out.size() + m_out.size() / 2));
         return m_out.data() + m_size;
-    }
-
-    static void copyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length)
-    {
-        const std::uint8_t* src = dst - distance;
-        if (distance >= 8) {
-            for (std::size_t i = 0; i < length; i += 8)
-                std::memcpy(dst + i, src + i, 8);
-        } else {
-            for (std::size_t i = 0; i < length; ++i)
-                dst[i] = src[i];
-        }
-    }
-
-    bool decodeLzvn(const std::uint8_t* src, std::size_t n, std::uint32_t raw)
-    {
-        std::uint8_t* const base = grow(raw) - m_size;
-        const std::size_t end = m_size + raw;
-        std::size_t out = m_size;
-        std::size_t i = 0;
-        std::size_t distance = 0;
-        for (;;) {
-            if (i >= n)
-                return false;
-            const std::uint8_t op = src[i];
-            std::size_t literals = 0;
-            std::size_t match = 0;
-            if (op >= 0xf0) {  // match with the previous distance
-                if (op == 0xf0) {
-                    if (n - i < 2)
-                        return false;
-                    match = std::size_t{src[i + 1]} + 16;
-                    i += 2;
-                } else {
-                    match = op & 0xf;
-                    i += 1;
-                }
-            } else if (op >= 0xe0) {  // literals only
-                if (op == 0xe0) {
-                    if (n - i < 2)
-                        return false;
-                    literals = std::size_t{src[i + 1]} + 16;
-                    i += 2;
-                } else {
-                    literals = op & 0xf;
-                    i += 1;
-                }
-            } else if (op >= 0xa0 && op < 0xc0) {  // medium distance
-                if (n - i < 3)
-                    return false;
-                literals = (op >> 3) & 3;
-                match = ((std::size_t{op} & 7) << 2 | (src[i + 1] & 3)) + 3;
-                distance = (std::size_t{src[i + 1]} >> 2) | (std::size_t{src[i + 2]} << 6);
-                i += 3;
-            } else if ((op >= 0x70 && op < 0x80) || (op >= 0xd0 && op < 0xe0)) {
-                return false;  // undefined: 0x70-0x7f and 0xd0-0xdf
-            } else {
-                literals = op >> 6;
-                match = ((op >> 3) & 7) + 3;
-                switch (op & 7) {
-                case 6:
-                    if (op < 0x40) {
-                        if (op == 0x06) {  // end of stream: the opcode and seven more bytes
-                            if (n - i < 8)
-                                return false;
-                            i += 8;
-                            m_size = out;
-                            return i == n && out == end;
-                        }
-                        if (op == 0x0e || op == 0x16) {  // no operation
-                            i += 1;
-                            continue;
-                        }
-                        return false;
-                    }
-                    i += 1;  // previous distance
-                    break;
-                case 7:
-                    if (n - i < 3)
-                        return false;
-                    distance = std::size_t{src[i + 1]} | (std::size_t{src[i + 2]} << 8);
-                    i += 3;
-                    break;
-                default:
-                    if (n - i < 2)
-                        return false;
-                    distance = (std::size_t{op} & 7) << 8 | src[i + 1];
-                    i += 2;
-                    break;
-                }
-            }
-            if (literals) {
-                if (n - i < literals || end - out < literals)
-                    return false;
-                std::memcpy(base + out, src + i, literals);
-                i += literals;
-                out += literals;
-            }
-            if (match) {
-                if (distance == 0 || distance > out || end - out < match)
-                    return false;
-                copyMatch(base + out, distance, match);
-                out += match;
-            }
-        }
     }
 
     bool decodeLzfseBlock(const BlockHeader& h, const std::uint8_t* block, std::size_t headerSize)
@@ -557,7 +454,6 @@ private:
         return true;
     }
 
-    static constexpr std::size_t kSlack = 64;
     std::span<const std::uint8_t> m_in;
     std::vector<std::uint8_t> m_out;
     std::size_t m_size = 0;

@@ -85,4 +85,21 @@ inline int stateShift(int f, int nStates)
     return std::countl_zero(static_cast<std::uint32_t>(f)) - std::countl_zero(static_cast<std::uint32_t>(nStates));
 }
 
+// Decoders keep this many bytes of room past the output's end so that copies can move whole
+// words at a time.
+constexpr std::size_t kDecodeSlack = 64;
+
+// Copies a match of length bytes from distance bytes back; may write up to 7 bytes past the end.
+inline void copyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length)
+{
+    const std::uint8_t* src = dst - distance;
+    if (distance >= 8) {
+        for (std::size_t i = 0; i < length; i += 8)
+            std::memcpy(dst + i, src + i, 8);
+    } else {
+        for (std::size_t i = 0; i < length; ++i)
+            dst[i] = src[i];
+    }
+}
+
 }  // namespace korvana::lzfse::detail

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The match finder the LZFSE encoder uses for both of its block kinds (internal header).
+#pragma once
+
+#include "reel/lzfse_format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace korvana::lzfse::detail {
+
+constexpr std::size_t kMinMatch = 4;
+
+struct Triple {
+    std::uint32_t literals;  // L: literal bytes before the match
+    std::uint32_t length;    // M
+    std::uint32_t distance;  // D
+};
+
+// A hash table of recent positions with a few candidates per bucket. Greedy parsing with a
+// quick skip over incompressible stretches.
+class MatchFinder {
+public:
+    MatchFinder(std::span<const std::uint8_t> in, std::size_t maxDistance, int hashBits, std::size_t maxLength)
+        : m_in(in), m_maxDistance(maxDistance), m_maxLength(maxLength), m_hashBits(hashBits),
+          m_table(std::size_t{kWays} << hashBits, kEmpty)
+    {
+    }
+
+    // Length of the common prefix of a and b, at most limit bytes; the first four are known equal.
+    static std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit)
+    {
+        std::size_t len = 4;
+        while (len + 8 <= limit) {
+            const std::uint64_t x = load64(a + len) ^ load64(b + len);
+            if (x)
+                return len + (std::countr_zero(x) >> 3);
+            len += 8;
+        }
+        while (len < limit && a[len] == b[len])
+            ++len;
+        return len;
+    }
+
+    template <typename Emit>
+    void run(Emit&& emit)
+    {
+        bool emitted = false;
+        const std::uint8_t* data = m_in.data();
+        const std::size_t n = m_in.size();
+        std::size_t literalStart = 0;
+        std::size_t pos = 0;
+        std::size_t misses = 0;
+        if (n >= kMinMatch + 4) {
+            const std::size_t last = n - kMinMatch - 4;  // keep 4-byte loads in range
+            while (pos <= last) {
+                const std::uint32_t word = load32(data + pos);
+                std::uint32_t* bucket = &m_table[std::size_t{hash(word)} * kWays];
+                std::size_t bestLength = 0;
+                std::size_t bestDistance = 0;
+                for (int w = 0; w < kWays; ++w) {
+                    const std::uint32_t cand = bucket[w];
+                    if (cand == kEmpty)
+                        break;
+                    const std::size_t distance = pos - cand;
+                    if (distance == 0 || distance > m_maxDistance || load32(data + cand) != word)
+                        continue;
+                    const std::size_t len = matchLength(data + pos, data + cand, std::min(n - pos, m_maxLength));
+                    if (len > bestLength) {
+                        bestLength = len;
+                        bestDistance = distance;
+                    }
+                }
+                std::memmove(bucket + 1, bucket, (kWays - 1) * sizeof(std::uint32_t));
+                bucket[0] = static_cast<std::uint32_t>(pos);
+                if (bestLength >= kMinMatch) {
+                    // Extend backwards over literals that also match.
+                    while (pos > literalStart && pos > bestDistance &&
+                           data[pos - 1] == data[pos - 1 - bestDistance] && bestLength < m_maxLength) {
+                        --pos;
+                        ++bestLength;
+                    }
+                    emit(Triple{static_cast<std::uint32_t>(pos - literalStart), static_cast<std::uint32_t>(bestLength),
+                                static_cast<std::uint32_t>(bestDistance)});
+                    emitted = true;
+                    const std::size_t matchEnd = pos + bestLength;
+                    // Index a few positions inside the match so later data can refer to them.
+                    for (std::size_t p = pos + 1; p < matchEnd && p <= last; p += (bestLength > 64 ? 8 : 1)) {
+                        std::uint32_t* b = &m_table[std::size_t{hash(load32(data + p))} * kWays];
+                        std::memmove(b + 1, b, (kWays - 1) * sizeof(std::uint32_t));
+                        b[0] = static_cast<std::uint32_t>(p);
+                    }
+                    pos = matchEnd;
+                    literalStart = pos;
+                    misses = 0;
+                } else {
+                    ++misses;
+                    pos += 1 + (misses >> 6);
+                }
+            }
+        }
+        if (literalStart < n || !emitted)
+            emit(Triple{static_cast<std::uint32_t>(n - literalStart), 0, 0});
+    }
+
+private:
+    static constexpr int kWays = 4;
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
+    std::uint32_t hash(std::uint32_t word) const { return (word * 2654435761u) >> (32 - m_hashBits); }
+
+    std::span<const std::uint8_t> m_in;
+    std::size_t m_maxDistance;
+    std::size_t m_maxLength;
+    int m_hashBits;
+    std::vector<std::uint32_t> m_table;
+};
+
+}  // namespace korvana::lzfse::detail
