@@ -65,7 +65,7 @@ void BM_LzfseDecode(benchmark::State& state)
     const Bytes& in = json();
     const Bytes packed = korvana::lzfse::encode(in);
     for (auto _ : state) {
-        auto out = korvana::lzfse::decode(packed);
+        auto out = korvana::lzfse::decode(packed, in.size());
         if (!out || out->size() != in.size())
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(out->data());

@@ -272,7 +272,7 @@ bool parseV2Header(const std::uint8_t* p, std::size_t available, BlockHeader& h,
 
 class Decoder {
 public:
-    explicit Decoder(std::span<const std::uint8_t> in) : m_in(in) {}
+    Decoder(std::span<const std::uint8_t> in, std::size_t limit) : m_in(in), m_limit(limit) {}
 
     std::optional<std::vector<std::uint8_t>> run()
     {
@@ -293,6 +293,8 @@ public:
                 if (n > left - 8)
                     return std::nullopt;
                 std::uint8_t* dst = grow(n);
+                if (!dst)
+                    return std::nullopt;
                 if (n)
                     std::memcpy(dst, p + 8, n);
                 m_size += n;
@@ -307,7 +309,8 @@ public:
                 // An LZVN opcode of two bytes produces at most 271 bytes.
                 if (payload > left - 12 || std::uint64_t{raw} > std::uint64_t{payload} * 136)
                     return std::nullopt;
-                if (!decodeLzvn({p + 12, payload}, grow(raw) - m_size, m_size, raw))
+                std::uint8_t* dst = grow(raw);
+                if (!dst || !decodeLzvn({p + 12, payload}, dst - m_size, m_size, raw))
                     return std::nullopt;
                 m_size += raw;
                 pos += 12 + std::size_t{payload};
@@ -344,12 +347,21 @@ public:
     }
 
 private:
-    // Room for n more bytes plus slack for the word-wide copies.
+    // Room for n more bytes plus slack for the word-wide copies, or null when n more bytes would
+    // take the output past its limit. Every block declares its size before its data, so output
+    // beyond the limit is refused before any of it is allocated or written.
     std::uint8_t* grow(std::size_t n)
     {
+        if (n > m_limit - m_size)
+            return nullptr;
         const std::size_t need = m_size + n + kDecodeSlack;
+        if (m_out.capacity() < need) {
+            // Grow geometrically, but never past what the limit lets the output reach.
+            const std::size_t roomy = std::min(m_out.capacity() + m_out.capacity() / 2, m_limit + kDecodeSlack);
+            m_out.reserve(std::max(need, roomy));
+        }
         if (m_out.size() < need)
-            m_out.resize(std::max(need, m_out.size() + m_out.size() / 2));
+            m_out.resize(need);
         return m_out.data() + m_size;
     }
 
@@ -365,6 +377,10 @@ private:
         // at most 215 bytes per bit. This bounds what a block can honestly claim to produce.
         const std::uint64_t bound = std::uint64_t{h.literals} + 15ull * h.matches + 1720ull * h.lmdPayloadBytes;
         if (h.rawBytes > bound)
+            return false;
+
+        std::uint8_t* const dst = grow(h.rawBytes);
+        if (!dst)
             return false;
 
         const std::uint32_t nLiterals = (h.literals + 3) & ~3u;
@@ -396,7 +412,7 @@ private:
                 return false;
         }
 
-        std::uint8_t* const base = grow(h.rawBytes) - m_size;
+        std::uint8_t* const base = dst - m_size;
         const std::size_t end = m_size + h.rawBytes;
         std::size_t out = m_size;
         if (h.matches) {
@@ -455,15 +471,16 @@ private:
     }
 
     std::span<const std::uint8_t> m_in;
+    std::size_t m_limit;
     std::vector<std::uint8_t> m_out;
     std::size_t m_size = 0;
 };
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream)
+std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream, std::size_t outputLimit)
 {
-    return Decoder(stream).run();
+    return Decoder(stream, outputLimit).run();
 }
 
 }  // namespace korvana::lzfse

@@ -3,18 +3,47 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <new>
+
+// The largest single allocation made while a test watches, to show what the decoder does not
+// allocate.
+namespace {
+thread_local bool tWatching = false;
+thread_local std::size_t tLargest = 0;
+}  // namespace
+
+void* operator new(std::size_t n)
+{
+    if (tWatching)
+        tLargest = std::max(tLargest, n);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+// Out of line, so that the compiler does not pair an inlined free() with operator new.
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace korvana {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 const std::filesystem::path kVectors = std::filesystem::path(KORVANA_LZFSE_VECTORS);
+
+// Every stream in these tests expands to well under this.
+std::optional<Bytes> unpack(std::span<const std::uint8_t> stream) { return lzfse::decode(stream, 64 << 20); }
 
 Bytes readFile(const std::filesystem::path& path)
 {
@@ -60,7 +89,7 @@ TEST(Lzfse, EveryReferenceStreamDecodesToItsOriginal)
             continue;
         ++count;
         SCOPED_TRACE(path.filename().string());
-        const auto decoded = lzfse::decode(readFile(path));
+        const auto decoded = unpack(readFile(path));
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, readFile(path.parent_path() / (path.stem().string() + ".bin")));
     }
@@ -76,7 +105,7 @@ TEST(Lzfse, MalformedStreamsAreRejected)
             continue;
         ++count;
         SCOPED_TRACE(path.filename().string());
-        const auto decoded = lzfse::decode(readFile(path));
+        const auto decoded = unpack(readFile(path));
         if (path.filename() == "trailing_garbage.invalid.lzfse") {
             // Bytes after the end marker are not part of the stream.
             ASSERT_TRUE(decoded.has_value());
@@ -163,7 +192,7 @@ TEST(Lzfse, PlainHeaderBlocksDecodeLikePackedOnes)
         const Bytes packed = readFile(kVectors / (std::string(name) + ".lzfse"));
         const Bytes plain = asPlainHeaderStream(packed);
         EXPECT_EQ(std::string(plain.begin(), plain.begin() + 4), "bvx1");
-        EXPECT_EQ(lzfse::decode(plain), readFile(kVectors / (std::string(name) + ".bin")));
+        EXPECT_EQ(unpack(plain), readFile(kVectors / (std::string(name) + ".bin")));
     }
 }
 
@@ -171,7 +200,7 @@ TEST(Lzfse, EveryTruncationOfAValidStreamIsRejected)
 {
     const Bytes stream = readFile(kVectors / "mixed_blocks.lzfse");
     for (std::size_t n = 0; n < stream.size(); ++n)
-        ASSERT_FALSE(lzfse::decode(std::span(stream).first(n)).has_value()) << n;
+        ASSERT_FALSE(unpack(std::span(stream).first(n)).has_value()) << n;
 }
 
 Bytes jsonLike(std::size_t size, unsigned seed = 7)
@@ -331,7 +360,7 @@ TEST(Lzfse, OurLzvnBlocksUseOnlyDefinedOpcodes)
                 const LzvnWalk walk = walkLzvnOpcodes(packed);
                 ASSERT_EQ(walk.error, "");
                 opcodes += walk.opcodes;
-                ASSERT_EQ(lzfse::decode(packed), input);
+                ASSERT_EQ(unpack(packed), input);
             }
         }
     }
@@ -366,7 +395,7 @@ TEST(Lzfse, EveryUndefinedLzvnOpcodeIsRejected)
                         std::uint8_t(payload.size()), 0, 0, 0};
         stream.insert(stream.end(), payload.begin(), payload.end());
         stream.insert(stream.end(), {'b', 'v', 'x', '$'});
-        EXPECT_FALSE(lzfse::decode(stream).has_value()) << "opcode " << code;
+        EXPECT_FALSE(unpack(stream).has_value()) << "opcode " << code;
     }
     EXPECT_EQ(undefined, 37);
 }
@@ -394,7 +423,7 @@ TEST(Lzfse, OurStreamsRoundTripWithTheExpectedBlockKinds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes packed = lzfse::encode(c.input);
-        const auto back = lzfse::decode(packed);
+        const auto back = unpack(packed);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, c.input);
         if (c.blocks) {
@@ -406,6 +435,56 @@ TEST(Lzfse, OurStreamsRoundTripWithTheExpectedBlockKinds)
     }
 }
 
+// Decodes with a limit and reports the largest single allocation made meanwhile.
+std::pair<std::optional<Bytes>, std::size_t> decodeWatched(const Bytes& stream, std::size_t limit)
+{
+    tLargest = 0;
+    tWatching = true;
+    auto result = lzfse::decode(stream, limit);
+    tWatching = false;
+    return {std::move(result), tLargest};
+}
+
+TEST(Lzfse, OutputPastTheCallersLimitIsRefusedBeforeItIsAllocated)
+{
+    // 1 MiB of zeros packs into one block of a few hundred bytes; ten copies of that block make
+    // a stream of a few kilobytes that expands to 10 MiB.
+    constexpr std::size_t kMiB = 1 << 20;
+    const Bytes block = [&] {
+        Bytes one = lzfse::encode(Bytes(kMiB, 0));
+        EXPECT_EQ(magicSequence(one), "bvx2 bvx$");
+        one.resize(one.size() - 4);
+        return one;
+    }();
+    Bytes stream;
+    for (int i = 0; i < 10; ++i)
+        stream.insert(stream.end(), block.begin(), block.end());
+    stream.insert(stream.end(), {'b', 'v', 'x', '$'});
+    ASSERT_LT(stream.size(), 10000u);
+
+    const auto [whole, wholeLargest] = decodeWatched(stream, 10 * kMiB);
+    EXPECT_EQ(whole, Bytes(10 * kMiB, 0));
+    EXPECT_GE(wholeLargest, 10 * kMiB);  // the watch sees the output buffer
+
+    struct Case {
+        const char* name;
+        std::size_t limit;
+    };
+    for (const Case& c : {Case{"one byte short", 10 * kMiB - 1}, Case{"inside the fourth block", 3 * kMiB + kMiB / 2},
+                          Case{"inside the first block", 1000}, Case{"nothing", 0}}) {
+        SCOPED_TRACE(c.name);
+        const auto [refused, largest] = decodeWatched(stream, c.limit);
+        EXPECT_FALSE(refused.has_value());
+        EXPECT_LE(largest, std::max<std::size_t>(c.limit + 64, 64 * 1024));
+    }
+    // The limit counts the output of every block kind.
+    const Bytes hello = readFile(kVectors / "hello.lzfse"), json = readFile(kVectors / "json_3k.lzfse");
+    EXPECT_EQ(lzfse::decode(hello, 5).value_or(Bytes{}).size(), 5u);
+    EXPECT_FALSE(lzfse::decode(hello, 4).has_value());
+    EXPECT_EQ(lzfse::decode(json, 2964).value_or(Bytes{}).size(), 2964u);
+    EXPECT_FALSE(lzfse::decode(json, 2963).has_value());
+}
+
 TEST(Lzfse, ReferenceOriginalsRoundTripThroughOurEncoder)
 {
     for (const char* name : {"text_4096", "actions_40k", "actions_200k", "repetitive_300k", "text_120k", "json_3k"}) {
@@ -413,7 +492,7 @@ TEST(Lzfse, ReferenceOriginalsRoundTripThroughOurEncoder)
         const Bytes original = readFile(kVectors / (std::string(name) + ".bin"));
         const Bytes packed = lzfse::encode(original);
         const Bytes reference = readFile(kVectors / (std::string(name) + ".lzfse"));
-        EXPECT_EQ(lzfse::decode(packed), original);
+        EXPECT_EQ(unpack(packed), original);
         // Within reach of the stream sizes in the shared vectors.
         EXPECT_LT(packed.size(), reference.size() * 13 / 10 + 64);
     }
