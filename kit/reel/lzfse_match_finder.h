@@ -20,8 +20,9 @@ struct Triple {
     std::uint32_t distance;  // D
 };
 
-// A hash table of recent positions with a few candidates per bucket. Greedy parsing with a
-// quick skip over incompressible stretches.
+// A hash table of recent positions with a few candidates per bucket. Lazy parsing (a match is
+// put off by one byte while that gives a longer one) with a quick skip over incompressible
+// stretches.
 class MatchFinder {
 public:
     MatchFinder(std::span<const std::uint8_t> in, std::size_t maxDistance, int hashBits, std::size_t maxLength)
@@ -57,49 +58,38 @@ public:
         if (n >= kMinMatch + 4) {
             const std::size_t last = n - kMinMatch - 4;  // keep 4-byte loads in range
             while (pos <= last) {
-                const std::uint32_t word = load32(data + pos);
-                std::uint32_t* bucket = &m_table[std::size_t{hash(word)} * kWays];
-                std::size_t bestLength = 0;
-                std::size_t bestDistance = 0;
-                for (int w = 0; w < kWays; ++w) {
-                    const std::uint32_t cand = bucket[w];
-                    if (cand == kEmpty)
-                        break;
-                    const std::size_t distance = pos - cand;
-                    if (distance == 0 || distance > m_maxDistance || load32(data + cand) != word)
-                        continue;
-                    const std::size_t len = matchLength(data + pos, data + cand, std::min(n - pos, m_maxLength));
-                    if (len > bestLength) {
-                        bestLength = len;
-                        bestDistance = distance;
-                    }
-                }
-                std::memmove(bucket + 1, bucket, (kWays - 1) * sizeof(std::uint32_t));
-                bucket[0] = static_cast<std::uint32_t>(pos);
-                if (bestLength >= kMinMatch) {
-                    // Extend backwards over literals that also match.
-                    while (pos > literalStart && pos > bestDistance &&
-                           data[pos - 1] == data[pos - 1 - bestDistance] && bestLength < m_maxLength) {
-                        --pos;
-                        ++bestLength;
-                    }
-                    emit(Triple{static_cast<std::uint32_t>(pos - literalStart), static_cast<std::uint32_t>(bestLength),
-                                static_cast<std::uint32_t>(bestDistance)});
-                    emitted = true;
-                    const std::size_t matchEnd = pos + bestLength;
-                    // Index a few positions inside the match so later data can refer to them.
-                    for (std::size_t p = pos + 1; p < matchEnd && p <= last; p += (bestLength > 64 ? 8 : 1)) {
-                        std::uint32_t* b = &m_table[std::size_t{hash(load32(data + p))} * kWays];
-                        std::memmove(b + 1, b, (kWays - 1) * sizeof(std::uint32_t));
-                        b[0] = static_cast<std::uint32_t>(p);
-                    }
-                    pos = matchEnd;
-                    literalStart = pos;
-                    misses = 0;
-                } else {
+                Match best = findAndInsert(pos);
+                if (best.length < kMinMatch) {
                     ++misses;
                     pos += 1 + (misses >> 6);
+                    continue;
                 }
+                // Lazy evaluation: a longer match starting one byte later is worth a literal.
+                std::size_t indexed = pos;
+                while (best.length < kGoodLength && pos + 1 <= last) {
+                    const Match next = findAndInsert(pos + 1);
+                    indexed = pos + 1;
+                    if (next.length <= best.length)
+                        break;
+                    ++pos;
+                    best = next;
+                }
+                // Extend backwards over literals that also match.
+                while (pos > literalStart && pos > best.distance && data[pos - 1] == data[pos - 1 - best.distance] &&
+                       best.length < m_maxLength) {
+                    --pos;
+                    ++best.length;
+                }
+                emit(Triple{static_cast<std::uint32_t>(pos - literalStart), static_cast<std::uint32_t>(best.length),
+                            static_cast<std::uint32_t>(best.distance)});
+                emitted = true;
+                const std::size_t matchEnd = pos + best.length;
+                // Index positions inside the match so later data can refer to them.
+                for (std::size_t p = indexed + 1; p < matchEnd && p <= last; p += (best.length > 64 ? 8 : 1))
+                    insert(p, load32(data + p));
+                pos = matchEnd;
+                literalStart = pos;
+                misses = 0;
             }
         }
         if (literalStart < n || !emitted)
@@ -107,6 +97,46 @@ public:
     }
 
 private:
+    struct Match {
+        std::size_t length = 0;
+        std::size_t distance = 0;
+    };
+
+    // The longest match among the bucket's candidates; pos then joins the bucket.
+    Match findAndInsert(std::size_t pos)
+    {
+        const std::uint8_t* data = m_in.data();
+        const std::size_t limit = std::min(m_in.size() - pos, m_maxLength);
+        const std::uint32_t word = load32(data + pos);
+        std::uint32_t* bucket = &m_table[std::size_t{hash(word)} * kWays];
+        Match best;
+        for (int w = 0; w < kWays; ++w) {
+            const std::uint32_t cand = bucket[w];
+            if (cand == kEmpty)
+                break;
+            const std::size_t distance = pos - cand;
+            if (distance == 0 || distance > m_maxDistance || load32(data + cand) != word)
+                continue;
+            const std::size_t len = matchLength(data + pos, data + cand, limit);
+            if (len > best.length) {
+                best.length = len;
+                best.distance = distance;
+            }
+        }
+        std::memmove(bucket + 1, bucket, (kWays - 1) * sizeof(std::uint32_t));
+        bucket[0] = static_cast<std::uint32_t>(pos);
+        return best;
+    }
+
+    void insert(std::size_t pos, std::uint32_t word)
+    {
+        std::uint32_t* b = &m_table[std::size_t{hash(word)} * kWays];
+        std::memmove(b + 1, b, (kWays - 1) * sizeof(std::uint32_t));
+        b[0] = static_cast<std::uint32_t>(pos);
+    }
+
+    // A match this long is taken at once, without looking for a longer one a byte later.
+    static constexpr std::size_t kGoodLength = 40;
     static constexpr int kWays = 4;
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
     std::uint32_t hash(std::uint32_t word) const { return (word * 2654435761u) >> (32 - m_hashBits); }
