@@ -5,9 +5,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <vector>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,29 +23,36 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: lzfse_cli -encode|-decode -i IN -o OUT\n");
         return 2;
     }
-    std::ifstream in(argv[3], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[3]);
-        return 1;
+    const bool encode = std::strcmp(argv[1], "-encode") == 0;
+    if (!encode && std::strcmp(argv[1], "-decode") != 0) {
+        std::fprintf(stderr, "unknown mode %s\n", argv[1]);
+        return 2;
     }
-    const std::vector<std::uint8_t> data(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::uint8_t> data;
+    {
+        const File in(std::fopen(argv[3], "rb"));
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", argv[3]);
+            return 1;
+        }
+        std::uint8_t chunk[1 << 16];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)
+            data.insert(data.end(), chunk, chunk + n);
+    }
     std::vector<std::uint8_t> result;
-    if (std::strcmp(argv[1], "-encode") == 0) {
+    if (encode) {
         result = korvana::lzfse::encode(data);
-    } else if (std::strcmp(argv[1], "-decode") == 0) {
+    } else {
         auto decoded = korvana::lzfse::decode(data, std::size_t{1} << 32);
         if (!decoded) {
             std::fprintf(stderr, "%s is not a valid LZFSE stream\n", argv[3]);
             return 1;
         }
         result = std::move(*decoded);
-    } else {
-        std::fprintf(stderr, "unknown mode %s\n", argv[1]);
-        return 2;
     }
-    std::ofstream out(argv[5], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(result.data()), std::streamsize(result.size()));
-    if (!out.flush()) {
+    const File out(std::fopen(argv[5], "wb"));
+    if (!out || std::fwrite(result.data(), 1, result.size(), out.get()) != result.size() || std::fflush(out.get())) {
         std::fprintf(stderr, "cannot write %s\n", argv[5]);
         return 1;
     }

@@ -86,9 +86,17 @@ void buildEncoderTable(int nStates, const std::uint16_t* freq, int nSymbols, Enc
 }
 
 // Bits are written front to back, least significant first; the decoder reads them from the end.
+// The writer fills room made ahead in the output (begin() states how much may be written), so
+// each flush is one 8-byte store.
 class BitWriter {
 public:
     explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
+
+    void begin(std::size_t maxBytes)
+    {
+        m_pos = m_out.size();
+        m_out.resize(m_pos + maxBytes + 8);
+    }
 
     void push(int n, std::uint64_t bits)
     {
@@ -99,20 +107,19 @@ public:
     void flush()
     {
         const int bytes = m_bits >> 3;
-        std::uint8_t word[8];
-        store64(word, m_acc);
-        m_out.insert(m_out.end(), word, word + bytes);
+        store64(m_out.data() + m_pos, m_acc);
+        m_pos += static_cast<std::size_t>(bytes);
         m_acc = bytes == 8 ? 0 : m_acc >> (8 * bytes);
         m_bits -= 8 * bytes;
     }
 
-    // Pads to whole bytes; returns the final bit count (-7 to 0) the decoder starts from.
+    // Pads to whole bytes and trims the output; returns the final bit count (-7 to 0) the
+    // decoder starts from.
     int finish()
     {
         const int bytes = (m_bits + 7) >> 3;
-        std::uint8_t word[8];
-        store64(word, m_acc);
-        m_out.insert(m_out.end(), word, word + bytes);
+        store64(m_out.data() + m_pos, m_acc);
+        m_out.resize(m_pos + static_cast<std::size_t>(bytes));
         const int final = m_bits - 8 * bytes;
         m_acc = 0;
         m_bits = 0;
@@ -121,6 +128,7 @@ public:
 
 private:
     std::vector<std::uint8_t>& m_out;
+    std::size_t m_pos = 0;
     std::uint64_t m_acc = 0;
     int m_bits = 0;
 };
@@ -136,11 +144,14 @@ inline void encodeSymbol(std::uint32_t& state, const EncoderEntry& e, BitWriter&
     state = static_cast<std::uint32_t>((hi ? e.delta0 : e.delta1) + static_cast<std::int32_t>(state >> n));
 }
 
-template <std::size_t N>
-int symbolOf(const std::array<std::int32_t, N>& base, std::uint32_t value)
+// Symbols of L, M and D values: the first 16 L and M values are their own symbols, then four
+// ranges follow; D symbols come in groups of four whose bases grow by powers of two.
+int lSymbol(std::uint32_t v) { return v < 16 ? int(v) : 16 + (v >= 20) + (v >= 28) + (v >= 60); }
+int mSymbol(std::uint32_t v) { return v < 16 ? int(v) : 16 + (v >= 24) + (v >= 56) + (v >= 312); }
+int dSymbol(std::uint32_t v)
 {
-    const auto it = std::upper_bound(base.begin(), base.end(), static_cast<std::int32_t>(value));
-    return static_cast<int>(it - base.begin()) - 1;
+    const int group = std::bit_width(v / 4 + 1) - 1;  // base of group g is 4 * (2^g - 1)
+    return 4 * group + int((v - 4 * ((1u << group) - 1)) >> group);
 }
 
 void encodeFrequency(std::uint32_t v, std::uint32_t& code, int& bits)
@@ -160,16 +171,21 @@ void encodeFrequency(std::uint32_t v, std::uint32_t& code, int& bits)
 }
 
 struct Block {
-    std::vector<std::uint8_t> literals;
+    // Room for a block's literals, their padding and a 16-byte copy past the last one.
+    std::vector<std::uint8_t> literalBuffer = std::vector<std::uint8_t>(kLiteralsPerBlock + 32);
+    std::size_t literalCount = 0;
     std::vector<Triple> triples;
     std::uint32_t rawBytes = 0;
 };
 
-void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
+void writeBlock(Block& block, std::vector<std::uint8_t>& out)
 {
-    std::vector<std::uint8_t> literals = block.literals;
-    while (literals.size() % 4)
-        literals.push_back(literals.empty() ? 0 : literals.back());
+    // Literals go four at a time: pad with copies of the last one.
+    std::uint8_t* const buffer = block.literalBuffer.data();
+    std::size_t count = block.literalCount;
+    for (; count % 4; ++count)
+        buffer[count] = count ? buffer[count - 1] : 0;
+    const std::span<const std::uint8_t> literals(buffer, count);
     const std::size_t nMatches = block.triples.size();
 
     // Symbols: a distance equal to the previous one is sent as 0.
@@ -198,9 +214,9 @@ void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
             previous = d;
         }
         dValue[i] = d;
-        lSym[i] = static_cast<std::uint8_t>(symbolOf(kLBase, t.literals));
-        mSym[i] = static_cast<std::uint8_t>(symbolOf(kMBase, t.length));
-        dSym[i] = static_cast<std::uint8_t>(symbolOf(kDBase, d));
+        lSym[i] = static_cast<std::uint8_t>(lSymbol(t.literals));
+        mSym[i] = static_cast<std::uint8_t>(mSymbol(t.length));
+        dSym[i] = static_cast<std::uint8_t>(dSymbol(d));
         ++lCount[lSym[i]];
         ++mCount[mSym[i]];
         ++dCount[dSym[i]];
@@ -251,6 +267,7 @@ void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
     buildEncoderTable(kLiteralStates, literalFreq.data(), kLiteralSymbols, literalTable.data());
     std::uint32_t ls[4] = {0, 0, 0, 0};
     BitWriter w(out);
+    w.begin(literals.size() * 10 / 8 + 8);  // at most 10 bits a literal
     for (std::size_t i = literals.size(); i > 0;) {
         i -= 4;
         encodeSymbol(ls[3], literalTable[literals[i + 3]], w);
@@ -273,6 +290,7 @@ void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
     // Decoders refill their bit buffer eight bytes at a time and may not look before the start
     // of this stream, so it opens with eight bytes that are never read as bits.
     out.insert(out.end(), 8, 0);
+    w.begin(nMatches * 7 + 8);  // at most 6 + 8, 6 + 11 and 8 + 15 bits a triple
     for (std::size_t i = nMatches; i > 0;) {
         --i;
         const Triple& t = block.triples[i];
@@ -309,17 +327,24 @@ std::vector<std::uint8_t> encodeBlocks(std::span<const std::uint8_t> in)
         if (block.triples.empty())
             return;
         writeBlock(block, out);
-        block = Block{};
+        block.literalCount = 0;
+        block.triples.clear();
+        block.rawBytes = 0;
     };
     auto add = [&](std::uint32_t l, std::uint32_t m, std::uint32_t d) {
-        if (block.triples.size() + 1 > kMatchesPerBlock || block.literals.size() + l > kLiteralsPerBlock - 4)
+        if (block.triples.size() + 1 > kMatchesPerBlock || block.literalCount + l > kLiteralsPerBlock - 4)
             flushBlock();
-        block.literals.insert(block.literals.end(), in.data() + pos, in.data() + pos + l);
+        std::uint8_t* dst = block.literalBuffer.data() + block.literalCount;
+        if (l <= 16 && in.size() - pos >= 16)
+            std::memcpy(dst, in.data() + pos, 16);  // one fixed-size copy for the usual short run
+        else if (l)
+            std::memcpy(dst, in.data() + pos, l);
+        block.literalCount += l;
         block.triples.push_back(Triple{l, m, d});
         block.rawBytes += l + m;
         pos += l + m;
     };
-    MatchFinder finder(in, kMaxDValue, 16, std::size_t{1} << 30);
+    MatchFinder finder(in, kMaxDValue, 14, std::size_t{1} << 30);
     finder.run([&](const Triple& t) {
         std::uint32_t l = t.literals;
         while (l > kMaxLValue) {

@@ -96,10 +96,17 @@ inline void copyMatch(std::uint8_t* dst, std::size_t distance, std::size_t lengt
     if (distance >= 8) {
         for (std::size_t i = 0; i < length; i += 8)
             std::memcpy(dst + i, src + i, 8);
-    } else {
-        for (std::size_t i = 0; i < length; ++i)
-            dst[i] = src[i];
+        return;
     }
+    // A short distance repeats a pattern: once eight bytes stand, each further word is the one
+    // a whole number of periods back (the largest multiple of the distance up to eight).
+    static constexpr std::uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+    const std::size_t head = length < 8 ? length : 8;
+    for (std::size_t i = 0; i < head; ++i)
+        dst[i] = src[i];
+    const std::size_t step = kStep[distance];
+    for (std::size_t i = 8; i < length; i += step)
+        store64(dst + i, load64(dst + i - step));
 }
 
 }  // namespace korvana::lzfse::detail

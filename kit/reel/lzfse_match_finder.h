@@ -123,21 +123,29 @@ private:
                 best.distance = distance;
             }
         }
-        std::memmove(bucket + 1, bucket, (kWays - 1) * sizeof(std::uint32_t));
-        bucket[0] = static_cast<std::uint32_t>(pos);
+        push(bucket, pos);
         return best;
     }
 
     void insert(std::size_t pos, std::uint32_t word)
     {
-        std::uint32_t* b = &m_table[std::size_t{hash(word)} * kWays];
-        std::memmove(b + 1, b, (kWays - 1) * sizeof(std::uint32_t));
-        b[0] = static_cast<std::uint32_t>(pos);
+        push(&m_table[std::size_t{hash(word)} * kWays], pos);
+    }
+
+    // Newest first: the oldest candidate drops out.
+    // (Fixed-size copies through a local, which compilers keep in registers; a shifting loop
+    // tends to become a call to memmove.)
+    static void push(std::uint32_t* bucket, std::size_t pos)
+    {
+        std::uint32_t old[kWays];
+        std::memcpy(old, bucket, sizeof old);
+        std::memcpy(bucket + 1, old, sizeof old - sizeof old[0]);
+        bucket[0] = static_cast<std::uint32_t>(pos);
     }
 
     // A match this long is taken at once, without looking for a longer one a byte later.
     static constexpr std::size_t kGoodLength = 40;
-    static constexpr int kWays = 4;
+    static constexpr int kWays = 8;
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
     std::uint32_t hash(std::uint32_t word) const { return (word * 2654435761u) >> (32 - m_hashBits); }
 
