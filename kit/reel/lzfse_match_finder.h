@@ -117,6 +117,9 @@ private:
             const std::size_t distance = pos - cand;
             if (distance == 0 || distance > m_maxDistance || load32(data + cand) != word)
                 continue;
+            // A candidate can only win if it also matches at the current best length.
+            if (best.length && (best.length >= limit || data[cand + best.length] != data[pos + best.length]))
+                continue;
             const std::size_t len = matchLength(data + pos, data + cand, limit);
             if (len > best.length) {
                 best.length = len;
