@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace korvana::lzfse {
@@ -344,7 +345,9 @@ std::vector<std::uint8_t> encodeBlocks(std::span<const std::uint8_t> in)
         block.rawBytes += l + m;
         pos += l + m;
     };
-    MatchFinder finder(in, kMaxDValue, 14, std::size_t{1} << 30);
+    // About two table slots per input byte, up to 16K buckets of eight.
+    const int hashBits = std::clamp(static_cast<int>(std::bit_width(in.size())) - 2, 10, 14);
+    MatchFinder finder(in, kMaxDValue, hashBits, std::size_t{1} << 30);
     finder.run([&](const Triple& t) {
         std::uint32_t l = t.literals;
         while (l > kMaxLValue) {

@@ -4,6 +4,7 @@
 #include "reel/lzfse_match_finder.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace korvana::lzfse::detail {
 
@@ -85,7 +86,8 @@ std::vector<std::uint8_t> encodeLzvn(std::span<const std::uint8_t> in)
 {
     std::vector<std::uint8_t> out;
     out.reserve(in.size() + in.size() / 16 + 16);
-    MatchFinder finder(in, 0xffff, 12, in.size());
+    const int hashBits = std::clamp(static_cast<int>(std::bit_width(in.size())) - 2, 8, 12);
+    MatchFinder finder(in, 0xffff, hashBits, in.size());
     std::size_t pos = 0;
     std::size_t previous = 0;
     finder.run([&](const Triple& t) {
