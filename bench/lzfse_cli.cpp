@@ -35,6 +35,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot read %s\n", argv[3]);
             return 1;
         }
+        if (std::fseek(in.get(), 0, SEEK_END) == 0) {
+            const long size = std::ftell(in.get());
+            if (size > 0)
+                data.reserve(static_cast<std::size_t>(size));
+            std::rewind(in.get());
+        }
         std::uint8_t chunk[1 << 16];
         std::size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)

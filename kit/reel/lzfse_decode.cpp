@@ -276,6 +276,7 @@ public:
 
     std::optional<std::vector<std::uint8_t>> run()
     {
+        m_out.reserve(std::min(plausibleSize(), m_limit) + kDecodeSlack);
         std::size_t pos = 0;
         for (;;) {
             const std::size_t left = m_in.size() - pos;
@@ -347,6 +348,46 @@ public:
     }
 
 private:
+    // The output size the block headers declare, counting only claims a block of its payload
+    // size could honestly make, so that the output is allocated once. Stops at the first block
+    // that does not fit; decoding proper checks everything again.
+    std::size_t plausibleSize() const
+    {
+        std::uint64_t total = 0;
+        std::size_t pos = 0;
+        while (total <= m_limit && m_in.size() - pos >= 32) {
+            const std::uint8_t* p = m_in.data() + pos;
+            const std::size_t left = m_in.size() - pos;
+            const std::uint32_t raw = load32(p + 4);
+            std::uint64_t size = 0;
+            std::uint64_t bound = 0;
+            switch (load32(p)) {
+            case kMagicRaw:
+                size = 8 + std::uint64_t{raw};
+                bound = raw;
+                break;
+            case kMagicLzvn:
+                size = 12 + std::uint64_t{load32(p + 8)};
+                bound = std::uint64_t{load32(p + 8)} * 136;
+                break;
+            case kMagicV2: {
+                const std::uint64_t f0 = load64(p + 8), f1 = load64(p + 16), f2 = load64(p + 24);
+                const std::uint64_t lmdBytes = (f1 >> 40) & 0xfffff;
+                size = (f2 & 0xffffffff) + ((f0 >> 20) & 0xfffff) + lmdBytes;
+                bound = (f0 & 0xfffff) + 15 * ((f0 >> 40) & 0xfffff) + 1720 * lmdBytes;
+                break;
+            }
+            default:  // the end, or a block kind rare enough to grow the output for
+                return static_cast<std::size_t>(std::min<std::uint64_t>(total, m_limit));
+            }
+            if (size > left || raw > bound)
+                break;
+            total += raw;
+            pos += static_cast<std::size_t>(size);
+        }
+        return static_cast<std::size_t>(std::min<std::uint64_t>(total, m_limit));
+    }
+
     // Room for n more bytes plus slack for the word-wide copies, or null when n more bytes would
     // take the output past its limit. Every block declares its size before its data, so output
     // beyond the limit is refused before any of it is allocated or written.
