@@ -323,6 +323,7 @@ std::vector<std::uint8_t> encodeBlocks(std::span<const std::uint8_t> in)
     std::vector<std::uint8_t> out;
     out.reserve(in.size() / 2 + 1024);
     Block block;
+    block.triples.reserve(kMatchesPerBlock);
     std::size_t pos = 0;
     auto flushBlock = [&] {
         if (block.triples.empty())
@@ -346,7 +347,7 @@ std::vector<std::uint8_t> encodeBlocks(std::span<const std::uint8_t> in)
         pos += l + m;
     };
     // About two table slots per input byte, up to 16K buckets of eight.
-    const int hashBits = std::clamp(static_cast<int>(std::bit_width(in.size())) - 2, 10, 14);
+    const int hashBits = std::clamp(static_cast<int>(std::bit_width(in.size())) - 3, 10, 13);
     MatchFinder finder(in, kMaxDValue, hashBits, std::size_t{1} << 30);
     finder.run([&](const Triple& t) {
         std::uint32_t l = t.literals;

@@ -27,7 +27,7 @@ class MatchFinder {
 public:
     MatchFinder(std::span<const std::uint8_t> in, std::size_t maxDistance, int hashBits, std::size_t maxLength)
         : m_in(in), m_maxDistance(maxDistance), m_maxLength(maxLength), m_hashBits(hashBits),
-          m_table(std::size_t{kWays} << hashBits, kEmpty)
+          m_table(std::size_t{1} << hashBits)
     {
     }
 
@@ -97,6 +97,21 @@ public:
     }
 
 private:
+    static constexpr int kWays = 8;
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
+
+    // Recent positions with the four bytes found there, newest first: candidates are sifted
+    // without touching the input, and a bucket fills one cache line.
+    struct alignas(64) Bucket {
+        std::uint32_t position[kWays];
+        std::uint32_t word[kWays];
+        Bucket()
+        {
+            std::fill(std::begin(position), std::end(position), kEmpty);
+            std::fill(std::begin(word), std::end(word), 0);
+        }
+    };
+
     struct Match {
         std::size_t length = 0;
         std::size_t distance = 0;
@@ -108,14 +123,14 @@ private:
         const std::uint8_t* data = m_in.data();
         const std::size_t limit = std::min(m_in.size() - pos, m_maxLength);
         const std::uint32_t word = load32(data + pos);
-        std::uint32_t* bucket = &m_table[std::size_t{hash(word)} * kWays];
+        Bucket& bucket = m_table[hash(word)];
         Match best;
         for (int w = 0; w < kWays; ++w) {
-            const std::uint32_t cand = bucket[w];
+            const std::uint32_t cand = bucket.position[w];
             if (cand == kEmpty)
                 break;
             const std::size_t distance = pos - cand;
-            if (distance == 0 || distance > m_maxDistance || load32(data + cand) != word)
+            if (bucket.word[w] != word || distance > m_maxDistance)
                 continue;
             // A candidate can only win if it also matches at the current best length.
             if (best.length && (best.length >= limit || data[cand + best.length] != data[pos + best.length]))
@@ -126,37 +141,38 @@ private:
                 best.distance = distance;
             }
         }
-        push(bucket, pos);
+        push(bucket, pos, word);
         return best;
     }
 
     void insert(std::size_t pos, std::uint32_t word)
     {
-        push(&m_table[std::size_t{hash(word)} * kWays], pos);
+        push(m_table[hash(word)], pos, word);
     }
 
     // Newest first: the oldest candidate drops out.
     // (Fixed-size copies through a local, which compilers keep in registers; a shifting loop
     // tends to become a call to memmove.)
-    static void push(std::uint32_t* bucket, std::size_t pos)
+    static void push(Bucket& bucket, std::size_t pos, std::uint32_t word)
     {
         std::uint32_t old[kWays];
-        std::memcpy(old, bucket, sizeof old);
-        std::memcpy(bucket + 1, old, sizeof old - sizeof old[0]);
-        bucket[0] = static_cast<std::uint32_t>(pos);
+        std::memcpy(old, bucket.position, sizeof old);
+        std::memcpy(bucket.position + 1, old, sizeof old - sizeof old[0]);
+        bucket.position[0] = static_cast<std::uint32_t>(pos);
+        std::memcpy(old, bucket.word, sizeof old);
+        std::memcpy(bucket.word + 1, old, sizeof old - sizeof old[0]);
+        bucket.word[0] = word;
     }
 
     // A match this long is taken at once, without looking for a longer one a byte later.
     static constexpr std::size_t kGoodLength = 40;
-    static constexpr int kWays = 8;
-    static constexpr std::uint32_t kEmpty = 0xffffffffu;
     std::uint32_t hash(std::uint32_t word) const { return (word * 2654435761u) >> (32 - m_hashBits); }
 
     std::span<const std::uint8_t> m_in;
     std::size_t m_maxDistance;
     std::size_t m_maxLength;
     int m_hashBits;
-    std::vector<std::uint32_t> m_table;
+    std::vector<Bucket> m_table;
 };
 
 }  // namespace korvana::lzfse::detail
