@@ -347,7 +347,9 @@ TEST(Lzfse, OurLzvnBlocksUseOnlyDefinedOpcodes)
 {
     std::size_t opcodes = 0;
     for (std::size_t size = 1; size <= 65536; size = size * 9 / 8 + 1) {
-        for (unsigned seed = 1; seed <= 3; ++seed) {
+        // Inputs from 4 KiB up are packed into other block kinds; one seed shows that.
+        const unsigned seeds = size < 4096 ? 3 : 1;
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
             const std::pair<const char*, Bytes> inputs[] = {
                 {"text", textLike(size, seed)},
                 {"json", jsonLike(size, seed)},
