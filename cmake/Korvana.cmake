@@ -55,8 +55,7 @@ function(korvana_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock korvana::test_main)
   target_compile_definitions(${name} PRIVATE
     KORVANA_SOURCE_DIR="${KORVANA_SOURCE_ROOT}"
-    KORVANA_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    KORVANA_TESTDATA_DIR="${KORVANA_SOURCE_ROOT}/../shared/testdata")
+    KORVANA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(home ${PROJECT_BINARY_DIR}/test-home/${name})
   set(labels unit)
   if(A_LABELS)

@@ -30,7 +30,7 @@ std::optional<std::string> replayJson(const DeterministicReplayPackage& package)
 std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(const DeterministicReplayPackage& package)
 {
     const auto json = replayJson(package);
-    if (!json)
+    if (!json || json->size() > kReplayJsonLimitBytes)
         return std::nullopt;
     auto packed = lzfse::encode({reinterpret_cast<const std::uint8_t*>(json->data()), json->size()});
     if (packed.size() >= kReplayLimitBytes)
@@ -40,7 +40,7 @@ std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(const Determinist
 
 std::optional<DeterministicReplayPackage> decodeReplay(std::span<const std::uint8_t> bytes)
 {
-    const auto raw = lzfse::decode(bytes);
+    const auto raw = lzfse::decode(bytes, kReplayJsonLimitBytes);
     if (!raw)
         return std::nullopt;
     return parseReplayJson({reinterpret_cast<const char*>(raw->data()), raw->size()});

@@ -41,11 +41,17 @@ struct DeterministicReplayPackage {
 // Encodings of this many bytes or more are refused.
 inline constexpr std::size_t kReplayLimitBytes = 50000;
 
+// The most JSON a package may hold. Replay-like JSON packs about eight to one, so a package
+// near kReplayLimitBytes holds some 400 KB; this leaves ten times that. Without it a stream of
+// a few megabytes could make the decoder allocate gigabytes.
+inline constexpr std::size_t kReplayJsonLimitBytes = 4 << 20;
+
 // The package as canonical JSON (the form that is compressed).
 std::optional<std::string> replayJson(const DeterministicReplayPackage& package);
 
 // Canonical JSON compressed with LZFSE; nothing when the JSON cannot be written (a NaN or
-// infinite value) or the result would be kReplayLimitBytes or longer.
+// infinite value), is longer than kReplayJsonLimitBytes (decodeReplay could not read it back)
+// or the result would be kReplayLimitBytes or longer.
 std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(const DeterministicReplayPackage& package);
 
 // The package read back from its JSON: all four package keys and all four keys of every
@@ -53,7 +59,8 @@ std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(const Determinist
 std::optional<DeterministicReplayPackage> parseReplayJson(std::string_view json);
 
 // Nothing for anything that is not LZFSE data holding a package with all its fields (unknown
-// keys are ignored). No size limit applies here.
+// keys are ignored), and nothing for data that expands past kReplayJsonLimitBytes, which is
+// refused before that much memory is taken.
 std::optional<DeterministicReplayPackage> decodeReplay(std::span<const std::uint8_t> bytes);
 
 }  // namespace korvana

@@ -142,5 +142,26 @@ TEST(DeterministicReplayPackage, FiftyThousandBytesIsOneTooMany)
     EXPECT_FALSE(encodeReplayUnder50KB(*at).has_value());
 }
 
+TEST(DeterministicReplayPackage, JsonPastTheSizeLimitIsNeitherWrittenNorRead)
+{
+    // The app id pads the JSON to an exact length; a run of one letter packs to almost nothing,
+    // far below the limit on the encoded size.
+    DeterministicReplayPackage p = sample();
+    const std::size_t rest = replayJson(p)->size() - p.appID.size();
+    p.appID = std::string(kReplayJsonLimitBytes - rest, 'a');
+    ASSERT_EQ(replayJson(p)->size(), kReplayJsonLimitBytes);
+    const auto atLimit = encodeReplayUnder50KB(p);
+    ASSERT_TRUE(atLimit.has_value());
+    EXPECT_EQ(decodeReplay(*atLimit), p);
+
+    p.appID += 'a';
+    EXPECT_FALSE(encodeReplayUnder50KB(p).has_value());
+    const std::string json = *replayJson(p);
+    const Bytes packed = pack(json);
+    ASSERT_LT(packed.size(), 10000u);
+    EXPECT_EQ(lzfse::decode(packed, json.size()).value_or(Bytes{}).size(), json.size());
+    EXPECT_FALSE(decodeReplay(packed).has_value());
+}
+
 }  // namespace
 }  // namespace korvana

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reel/lzfse.h"
 #include "reel/lzfse_format.h"
+#include "reel/lzfse_lzvn.h"
 
 #include <algorithm>
 #include <array>
@@ -271,10 +272,11 @@ bool parseV2Header(const std::uint8_t* p, std::size_t available, BlockHeader& h,
 
 class Decoder {
 public:
-    explicit Decoder(std::span<const std::uint8_t> in) : m_in(in) {}
+    Decoder(std::span<const std::uint8_t> in, std::size_t limit) : m_in(in), m_limit(limit) {}
 
     std::optional<std::vector<std::uint8_t>> run()
     {
+        m_out.reserve(std::min(plausibleSize(), m_limit) + kDecodeSlack);
         std::size_t pos = 0;
         for (;;) {
             const std::size_t left = m_in.size() - pos;
@@ -292,6 +294,8 @@ public:
                 if (n > left - 8)
                     return std::nullopt;
                 std::uint8_t* dst = grow(n);
+                if (!dst)
+                    return std::nullopt;
                 if (n)
                     std::memcpy(dst, p + 8, n);
                 m_size += n;
@@ -306,8 +310,10 @@ public:
                 // An LZVN opcode of two bytes produces at most 271 bytes.
                 if (payload > left - 12 || std::uint64_t{raw} > std::uint64_t{payload} * 136)
                     return std::nullopt;
-                if (!decodeLzvn(p + 12, payload, raw))
+                std::uint8_t* dst = grow(raw);
+                if (!dst || !decodeLzvn({p + 12, payload}, dst - m_size, m_size, raw))
                     return std::nullopt;
+                m_size += raw;
                 pos += 12 + std::size_t{payload};
                 break;
             }
@@ -342,118 +348,62 @@ public:
     }
 
 private:
-    // Room for n more bytes plus slack for the word-wide copies.
+    // The output size the block headers declare, counting only claims a block of its payload
+    // size could honestly make, so that the output is allocated once. Stops at the first block
+    // that does not fit; decoding proper checks everything again.
+    std::size_t plausibleSize() const
+    {
+        std::uint64_t total = 0;
+        std::size_t pos = 0;
+        while (total <= m_limit && m_in.size() - pos >= 32) {
+            const std::uint8_t* p = m_in.data() + pos;
+            const std::size_t left = m_in.size() - pos;
+            const std::uint32_t raw = load32(p + 4);
+            std::uint64_t size = 0;
+            std::uint64_t bound = 0;
+            switch (load32(p)) {
+            case kMagicRaw:
+                size = 8 + std::uint64_t{raw};
+                bound = raw;
+                break;
+            case kMagicLzvn:
+                size = 12 + std::uint64_t{load32(p + 8)};
+                bound = std::uint64_t{load32(p + 8)} * 136;
+                break;
+            case kMagicV2: {
+                const std::uint64_t f0 = load64(p + 8), f1 = load64(p + 16), f2 = load64(p + 24);
+                const std::uint64_t lmdBytes = (f1 >> 40) & 0xfffff;
+                size = (f2 & 0xffffffff) + ((f0 >> 20) & 0xfffff) + lmdBytes;
+                bound = (f0 & 0xfffff) + 15 * ((f0 >> 40) & 0xfffff) + 1720 * lmdBytes;
+                break;
+            }
+            default:  // the end, or a block kind rare enough to grow the output for
+                return static_cast<std::size_t>(std::min<std::uint64_t>(total, m_limit));
+            }
+            if (size > left || raw > bound)
+                break;
+            total += raw;
+            pos += static_cast<std::size_t>(size);
+        }
+        return static_cast<std::size_t>(std::min<std::uint64_t>(total, m_limit));
+    }
+
+    // Room for n more bytes plus slack for the word-wide copies, or null when n more bytes would
+    // take the output past its limit. Every block declares its size before its data, so output
+    // beyond the limit is refused before any of it is allocated or written.
     std::uint8_t* grow(std::size_t n)
     {
-        const std::size_t need = m_size + n + kSlack;
+        if (n > m_limit - m_size)
+            return nullptr;
+        const std::size_t need = m_size + n + kDecodeSlack;
+        if (m_out.capacity() < need) {
+            // Grow geometrically, but never past what the limit lets the output reach.
+            const std::size_t roomy = std::min(m_out.capacity() + m_out.capacity() / 2, m_limit + kDecodeSlack);
+            m_out.reserve(std::max(need, roomy));
+        }
         if (m_out.size() < need)
-            m_out.resize(std::max(need, m_out.size() + m_out.size() / 2));
+            m_out.resize(need);
         return m_out.data() + m_size;
-    }
-
-    static void copyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length)
-    {
-        const std::uint8_t* src = dst - distance;
-        if (distance >= 8) {
-            for (std::size_t i = 0; i < length; i += 8)
-                std::memcpy(dst + i, src + i, 8);
-        } else {
-            for (std::size_t i = 0; i < length; ++i)
-                dst[i] = src[i];
-        }
-    }
-
-    bool decodeLzvn(const std::uint8_t* src, std::size_t n, std::uint32_t raw)
-    {
-        std::uint8_t* const base = grow(raw) - m_size;
-        const std::size_t end = m_size + raw;
-        std::size_t out = m_size;
-        std::size_t i = 0;
-        std::size_t distance = 0;
-        for (;;) {
-            if (i >= n)
-                return false;
-            const std::uint8_t op = src[i];
-            std::size_t literals = 0;
-            std::size_t match = 0;
-            if (op >= 0xf0) {  // match with the previous distance
-                if (op == 0xf0) {
-                    if (n - i < 2)
-                        return false;
-                    match = std::size_t{src[i + 1]} + 16;
-                    i += 2;
-                } else {
-                    match = op & 0xf;
-                    i += 1;
-                }
-            } else if (op >= 0xe0) {  // literals only
-                if (op == 0xe0) {
-                    if (n - i < 2)
-                        return false;
-                    literals = std::size_t{src[i + 1]} + 16;
-                    i += 2;
-                } else {
-                    literals = op & 0xf;
-                    i += 1;
-                }
-            } else if (op >= 0xa0 && op < 0xc0) {  // medium distance
-                if (n - i < 3)
-                    return false;
-                literals = (op >> 3) & 3;
-                match = ((std::size_t{op} & 7) << 2 | (src[i + 1] & 3)) + 3;
-                distance = (std::size_t{src[i + 1]} >> 2) | (std::size_t{src[i + 2]} << 6);
-                i += 3;
-            } else if (op >= 0x70 && op < 0x80) {
-                return false;  // undefined
-            } else {
-                literals = op >> 6;
-                match = ((op >> 3) & 7) + 3;
-                switch (op & 7) {
-                case 6:
-                    if (op < 0x40) {
-                        if (op == 0x06) {  // end of stream: the opcode and seven more bytes
-                            if (n - i < 8)
-                                return false;
-                            i += 8;
-                            m_size = out;
-                            return i == n && out == end;
-                        }
-                        if (op == 0x0e || op == 0x16) {  // no operation
-                            i += 1;
-                            continue;
-                        }
-                        return false;
-                    }
-                    i += 1;  // previous distance
-                    break;
-                case 7:
-                    if (n - i < 3)
-                        return false;
-                    distance = std::size_t{src[i + 1]} | (std::size_t{src[i + 2]} << 8);
-                    i += 3;
-                    break;
-                default:
-                    if (n - i < 2)
-                        return false;
-                    distance = (std::size_t{op} & 7) << 8 | src[i + 1];
-                    i += 2;
-                    break;
-                }
-            }
-            if (literals) {
-                if (n - i < literals || end - out < literals)
-                    return false;
-                std::memcpy(base + out, src + i, literals);
-                i += literals;
-                out += literals;
-            }
-            if (match) {
-                if (distance == 0 || distance > out || end - out < match)
-                    return false;
-                copyMatch(base + out, distance, match);
-                out += match;
-            }
-        }
     }
 
     bool decodeLzfseBlock(const BlockHeader& h, const std::uint8_t* block, std::size_t headerSize)
@@ -468,6 +418,10 @@ private:
         // at most 215 bytes per bit. This bounds what a block can honestly claim to produce.
         const std::uint64_t bound = std::uint64_t{h.literals} + 15ull * h.matches + 1720ull * h.lmdPayloadBytes;
         if (h.rawBytes > bound)
+            return false;
+
+        std::uint8_t* const dst = grow(h.rawBytes);
+        if (!dst)
             return false;
 
         const std::uint32_t nLiterals = (h.literals + 3) & ~3u;
@@ -499,7 +453,7 @@ private:
                 return false;
         }
 
-        std::uint8_t* const base = grow(h.rawBytes) - m_size;
+        std::uint8_t* const base = dst - m_size;
         const std::size_t end = m_size + h.rawBytes;
         std::size_t out = m_size;
         if (h.matches) {
@@ -557,17 +511,17 @@ private:
         return true;
     }
 
-    static constexpr std::size_t kSlack = 64;
     std::span<const std::uint8_t> m_in;
+    std::size_t m_limit;
     std::vector<std::uint8_t> m_out;
     std::size_t m_size = 0;
 };
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream)
+std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream, std::size_t outputLimit)
 {
-    return Decoder(stream).run();
+    return Decoder(stream, outputLimit).run();
 }
 
 }  // namespace korvana::lzfse

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reel/lzfse.h"
 #include "reel/lzfse_format.h"
+#include "reel/lzfse_lzvn.h"
+#include "reel/lzfse_match_finder.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace korvana::lzfse {
@@ -19,202 +22,6 @@ constexpr std::size_t kSmallInput = 4096;
 constexpr std::size_t kTinyInput = 8;
 constexpr std::uint32_t kMatchesPerBlock = 10000;
 constexpr std::uint32_t kLiteralsPerBlock = 4 * kMatchesPerBlock;
-constexpr std::size_t kMinMatch = 4;
-
-struct Triple {
-    std::uint32_t literals;  // L: literal bytes before the match
-    std::uint32_t length;    // M
-    std::uint32_t distance;  // D
-};
-
-// A hash table of recent positions with a few candidates per bucket. Greedy parsing with a
-// quick skip over incompressible stretches.
-class MatchFinder {
-public:
-    MatchFinder(std::span<const std::uint8_t> in, std::size_t maxDistance, int hashBits, std::size_t maxLength)
-        : m_in(in), m_maxDistance(maxDistance), m_maxLength(maxLength), m_hashBits(hashBits),
-          m_table(std::size_t{kWays} << hashBits, kEmpty)
-    {
-    }
-
-    // Length of the common prefix of a and b, at most limit bytes; the first four are known equal.
-    static std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit)
-    {
-        std::size_t len = 4;
-        while (len + 8 <= limit) {
-            const std::uint64_t x = load64(a + len) ^ load64(b + len);
-            if (x)
-                return len + (std::countr_zero(x) >> 3);
-            len += 8;
-        }
-        while (len < limit && a[len] == b[len])
-            ++len;
-        return len;
-    }
-
-    template <typename Emit>
-    void run(Emit&& emit)
-    {
-        bool emitted = false;
-        const std::uint8_t* data = m_in.data();
-        const std::size_t n = m_in.size();
-        std::size_t literalStart = 0;
-        std::size_t pos = 0;
-        std::size_t misses = 0;
-        if (n >= kMinMatch + 4) {
-            const std::size_t last = n - kMinMatch - 4;  // keep 4-byte loads in range
-            while (pos <= last) {
-                const std::uint32_t word = load32(data + pos);
-                std::uint32_t* bucket = &m_table[std::size_t{hash(word)} * kWays];
-                std::size_t bestLength = 0;
-                std::size_t bestDistance = 0;
-                for (int w = 0; w < kWays; ++w) {
-                    const std::uint32_t cand = bucket[w];
-                    if (cand == kEmpty)
-                        break;
-                    const std::size_t distance = pos - cand;
-                    if (distance == 0 || distance > m_maxDistance || load32(data + cand) != word)
-                        continue;
-                    const std::size_t len = matchLength(data + pos, data + cand, std::min(n - pos, m_maxLength));
-                    if (len > bestLength) {
-                        bestLength = len;
-                        bestDistance = distance;
-                    }
-                }
-                std::memmove(bucket + 1, bucket, (kWays - 1) * sizeof(std::uint32_t));
-                bucket[0] = static_cast<std::uint32_t>(pos);
-                if (bestLength >= kMinMatch) {
-                    // Extend backwards over literals that also match.
-                    while (pos > literalStart && pos > bestDistance &&
-                           data[pos - 1] == data[pos - 1 - bestDistance] && bestLength < m_maxLength) {
-                        --pos;
-                        ++bestLength;
-                    }
-                    emit(Triple{static_cast<std::uint32_t>(pos - literalStart), static_cast<std::uint32_t>(bestLength),
-                                static_cast<std::uint32_t>(bestDistance)});
-                    emitted = true;
-                    const std::size_t matchEnd = pos + bestLength;
-                    // Index a few positions inside the match so later data can refer to them.
-                    for (std::size_t p = pos + 1; p < matchEnd && p <= last; p += (bestLength > 64 ? 8 : 1)) {
-                        std::uint32_t* b = &m_table[std::size_t{hash(load32(data + p))} * kWays];
-                        std::memmove(b + 1, b, (kWays - 1) * sizeof(std::uint32_t));
-                        b[0] = static_cast<std::uint32_t>(p);
-                    }
-                    pos = matchEnd;
-                    literalStart = pos;
-                    misses = 0;
-                } else {
-                    ++misses;
-                    pos += 1 + (misses >> 6);
-                }
-            }
-        }
-        if (literalStart < n || !emitted)
-            emit(Triple{static_cast<std::uint32_t>(n - literalStart), 0, 0});
-    }
-
-private:
-    static constexpr int kWays = 4;
-    static constexpr std::uint32_t kEmpty = 0xffffffffu;
-    std::uint32_t hash(std::uint32_t word) const { return (word * 2654435761u) >> (32 - m_hashBits); }
-
-    std::span<const std::uint8_t> m_in;
-    std::size_t m_maxDistance;
-    std::size_t m_maxLength;
-    int m_hashBits;
-    std::vector<std::uint32_t> m_table;
-};
-
-// ---------------------------------------------------------------------------------------------
-// LZVN, for small inputs.
-
-void lzvnLiterals(std::vector<std::uint8_t>& out, const std::uint8_t* p, std::size_t n)
-{
-    while (n) {
-        const std::size_t chunk = std::min<std::size_t>(n, 271);
-        if (chunk >= 16) {
-            out.push_back(0xe0);
-            out.push_back(static_cast<std::uint8_t>(chunk - 16));
-        } else {
-            out.push_back(static_cast<std::uint8_t>(0xe0 | chunk));
-        }
-        out.insert(out.end(), p, p + chunk);
-        p += chunk;
-        n -= chunk;
-    }
-}
-
-void lzvnRepeatMatch(std::vector<std::uint8_t>& out, std::size_t m)
-{
-    while (m) {
-        const std::size_t chunk = std::min<std::size_t>(m, 271);
-        if (chunk >= 16) {
-            out.push_back(0xf0);
-            out.push_back(static_cast<std::uint8_t>(chunk - 16));
-        } else {
-            out.push_back(static_cast<std::uint8_t>(0xf0 | chunk));
-        }
-        m -= chunk;
-    }
-}
-
-// One match with up to three literals in front; opcodes that carry a distance limit the match
-// length they can hold, the rest of the match repeats the distance.
-void lzvnMatch(std::vector<std::uint8_t>& out, const std::uint8_t* lit, std::size_t l, std::size_t m,
-               std::size_t d, std::size_t& previous)
-{
-    std::size_t first;
-    if (d == previous && l == 0) {
-        lzvnRepeatMatch(out, m);
-        return;
-    }
-    if (d == previous) {  // previous distance with literals: LLMMM110
-        const std::size_t maxM = l == 1 ? 8 : 6;
-        first = std::min(m, maxM);
-        out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | 6));
-    } else if (d < 0x600 && m <= (l == 0 ? 10 : l == 1 ? 8 : 6)) {  // small distance
-        first = m;
-        out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | d >> 8));
-        out.push_back(static_cast<std::uint8_t>(d & 0xff));
-    } else if (d < 0x4000) {  // medium distance: 101LLMMM DDDDDDMM DDDDDDDD
-        first = std::min<std::size_t>(m, 34);
-        const std::size_t mm = first - 3;
-        out.push_back(static_cast<std::uint8_t>(0xa0 | l << 3 | mm >> 2));
-        out.push_back(static_cast<std::uint8_t>((d & 0x3f) << 2 | (mm & 3)));
-        out.push_back(static_cast<std::uint8_t>(d >> 6));
-    } else {  // large distance: LLMMM111 DDDDDDDD DDDDDDDD
-        first = std::min(m, l == 0 ? std::size_t{10} : l == 1 ? std::size_t{8} : std::size_t{6});
-        out.push_back(static_cast<std::uint8_t>(l << 6 | (first - 3) << 3 | 7));
-        out.push_back(static_cast<std::uint8_t>(d & 0xff));
-        out.push_back(static_cast<std::uint8_t>(d >> 8));
-    }
-    out.insert(out.end(), lit, lit + l);
-    previous = d;
-    lzvnRepeatMatch(out, m - first);
-}
-
-std::vector<std::uint8_t> encodeLzvn(std::span<const std::uint8_t> in)
-{
-    std::vector<std::uint8_t> out;
-    out.reserve(in.size() + in.size() / 16 + 16);
-    MatchFinder finder(in, 0xffff, 12, in.size());
-    std::size_t pos = 0;
-    std::size_t previous = 0;
-    finder.run([&](const Triple& t) {
-        const std::uint8_t* lit = in.data() + pos;
-        if (t.length == 0) {
-            lzvnLiterals(out, lit, t.literals);
-        } else {
-            const std::size_t attached = t.literals & 3;
-            lzvnLiterals(out, lit, t.literals - attached);
-            lzvnMatch(out, lit + t.literals - attached, attached, t.length, t.distance, previous);
-        }
-        pos += t.literals + t.length;
-    });
-    out.push_back(0x06);  // end of stream, padded to eight bytes
-    out.insert(out.end(), 7, 0);
-    return out;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Finite-state entropy coding.
@@ -280,9 +87,17 @@ void buildEncoderTable(int nStates, const std::uint16_t* freq, int nSymbols, Enc
 }
 
 // Bits are written front to back, least significant first; the decoder reads them from the end.
+// The writer fills room made ahead in the output (begin() states how much may be written), so
+// each flush is one 8-byte store.
 class BitWriter {
 public:
     explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
+
+    void begin(std::size_t maxBytes)
+    {
+        m_pos = m_out.size();
+        m_out.resize(m_pos + maxBytes + 8);
+    }
 
     void push(int n, std::uint64_t bits)
     {
@@ -293,20 +108,19 @@ public:
     void flush()
     {
         const int bytes = m_bits >> 3;
-        std::uint8_t word[8];
-        store64(word, m_acc);
-        m_out.insert(m_out.end(), word, word + bytes);
+        store64(m_out.data() + m_pos, m_acc);
+        m_pos += static_cast<std::size_t>(bytes);
         m_acc = bytes == 8 ? 0 : m_acc >> (8 * bytes);
         m_bits -= 8 * bytes;
     }
 
-    // Pads to whole bytes; returns the final bit count (-7 to 0) the decoder starts from.
+    // Pads to whole bytes and trims the output; returns the final bit count (-7 to 0) the
+    // decoder starts from.
     int finish()
     {
         const int bytes = (m_bits + 7) >> 3;
-        std::uint8_t word[8];
-        store64(word, m_acc);
-        m_out.insert(m_out.end(), word, word + bytes);
+        store64(m_out.data() + m_pos, m_acc);
+        m_out.resize(m_pos + static_cast<std::size_t>(bytes));
         const int final = m_bits - 8 * bytes;
         m_acc = 0;
         m_bits = 0;
@@ -315,6 +129,7 @@ public:
 
 private:
     std::vector<std::uint8_t>& m_out;
+    std::size_t m_pos = 0;
     std::uint64_t m_acc = 0;
     int m_bits = 0;
 };
@@ -330,11 +145,14 @@ inline void encodeSymbol(std::uint32_t& state, const EncoderEntry& e, BitWriter&
     state = static_cast<std::uint32_t>((hi ? e.delta0 : e.delta1) + static_cast<std::int32_t>(state >> n));
 }
 
-template <std::size_t N>
-int symbolOf(const std::array<std::int32_t, N>& base, std::uint32_t value)
+// Symbols of L, M and D values: the first 16 L and M values are their own symbols, then four
+// ranges follow; D symbols come in groups of four whose bases grow by powers of two.
+int lSymbol(std::uint32_t v) { return v < 16 ? int(v) : 16 + (v >= 20) + (v >= 28) + (v >= 60); }
+int mSymbol(std::uint32_t v) { return v < 16 ? int(v) : 16 + (v >= 24) + (v >= 56) + (v >= 312); }
+int dSymbol(std::uint32_t v)
 {
-    const auto it = std::upper_bound(base.begin(), base.end(), static_cast<std::int32_t>(value));
-    return static_cast<int>(it - base.begin()) - 1;
+    const int group = std::bit_width(v / 4 + 1) - 1;  // base of group g is 4 * (2^g - 1)
+    return 4 * group + int((v - 4 * ((1u << group) - 1)) >> group);
 }
 
 void encodeFrequency(std::uint32_t v, std::uint32_t& code, int& bits)
@@ -354,16 +172,21 @@ void encodeFrequency(std::uint32_t v, std::uint32_t& code, int& bits)
 }
 
 struct Block {
-    std::vector<std::uint8_t> literals;
+    // Room for a block's literals, their padding and a 16-byte copy past the last one.
+    std::vector<std::uint8_t> literalBuffer = std::vector<std::uint8_t>(kLiteralsPerBlock + 32);
+    std::size_t literalCount = 0;
     std::vector<Triple> triples;
     std::uint32_t rawBytes = 0;
 };
 
-void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
+void writeBlock(Block& block, std::vector<std::uint8_t>& out)
 {
-    std::vector<std::uint8_t> literals = block.literals;
-    while (literals.size() % 4)
-        literals.push_back(literals.empty() ? 0 : literals.back());
+    // Literals go four at a time: pad with copies of the last one.
+    std::uint8_t* const buffer = block.literalBuffer.data();
+    std::size_t count = block.literalCount;
+    for (; count % 4; ++count)
+        buffer[count] = count ? buffer[count - 1] : 0;
+    const std::span<const std::uint8_t> literals(buffer, count);
     const std::size_t nMatches = block.triples.size();
 
     // Symbols: a distance equal to the previous one is sent as 0.
@@ -392,9 +215,9 @@ void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
             previous = d;
         }
         dValue[i] = d;
-        lSym[i] = static_cast<std::uint8_t>(symbolOf(kLBase, t.literals));
-        mSym[i] = static_cast<std::uint8_t>(symbolOf(kMBase, t.length));
-        dSym[i] = static_cast<std::uint8_t>(symbolOf(kDBase, d));
+        lSym[i] = static_cast<std::uint8_t>(lSymbol(t.literals));
+        mSym[i] = static_cast<std::uint8_t>(mSymbol(t.length));
+        dSym[i] = static_cast<std::uint8_t>(dSymbol(d));
         ++lCount[lSym[i]];
         ++mCount[mSym[i]];
         ++dCount[dSym[i]];
@@ -445,6 +268,7 @@ void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
     buildEncoderTable(kLiteralStates, literalFreq.data(), kLiteralSymbols, literalTable.data());
     std::uint32_t ls[4] = {0, 0, 0, 0};
     BitWriter w(out);
+    w.begin(literals.size() * 10 / 8 + 8);  // at most 10 bits a literal
     for (std::size_t i = literals.size(); i > 0;) {
         i -= 4;
         encodeSymbol(ls[3], literalTable[literals[i + 3]], w);
@@ -467,6 +291,7 @@ void writeBlock(const Block& block, std::vector<std::uint8_t>& out)
     // Decoders refill their bit buffer eight bytes at a time and may not look before the start
     // of this stream, so it opens with eight bytes that are never read as bits.
     out.insert(out.end(), 8, 0);
+    w.begin(nMatches * 7 + 8);  // at most 6 + 8, 6 + 11 and 8 + 15 bits a triple
     for (std::size_t i = nMatches; i > 0;) {
         --i;
         const Triple& t = block.triples[i];
@@ -498,22 +323,32 @@ std::vector<std::uint8_t> encodeBlocks(std::span<const std::uint8_t> in)
     std::vector<std::uint8_t> out;
     out.reserve(in.size() / 2 + 1024);
     Block block;
+    block.triples.reserve(kMatchesPerBlock);
     std::size_t pos = 0;
     auto flushBlock = [&] {
         if (block.triples.empty())
             return;
         writeBlock(block, out);
-        block = Block{};
+        block.literalCount = 0;
+        block.triples.clear();
+        block.rawBytes = 0;
     };
     auto add = [&](std::uint32_t l, std::uint32_t m, std::uint32_t d) {
-        if (block.triples.size() + 1 > kMatchesPerBlock || block.literals.size() + l > kLiteralsPerBlock - 4)
+        if (block.triples.size() + 1 > kMatchesPerBlock || block.literalCount + l > kLiteralsPerBlock - 4)
             flushBlock();
-        block.literals.insert(block.literals.end(), in.data() + pos, in.data() + pos + l);
+        std::uint8_t* dst = block.literalBuffer.data() + block.literalCount;
+        if (l <= 16 && in.size() - pos >= 16)
+            std::memcpy(dst, in.data() + pos, 16);  // one fixed-size copy for the usual short run
+        else if (l)
+            std::memcpy(dst, in.data() + pos, l);
+        block.literalCount += l;
         block.triples.push_back(Triple{l, m, d});
         block.rawBytes += l + m;
         pos += l + m;
     };
-    MatchFinder finder(in, kMaxDValue, 16, std::size_t{1} << 30);
+    // About two table slots per input byte, up to 16K buckets of eight.
+    const int hashBits = std::clamp(static_cast<int>(std::bit_width(in.size())) - 3, 10, 13);
+    MatchFinder finder(in, kMaxDValue, hashBits, std::size_t{1} << 30);
     finder.run([&](const Triple& t) {
         std::uint32_t l = t.literals;
         while (l > kMaxLValue) {

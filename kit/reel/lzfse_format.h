@@ -85,4 +85,28 @@ inline int stateShift(int f, int nStates)
     return std::countl_zero(static_cast<std::uint32_t>(f)) - std::countl_zero(static_cast<std::uint32_t>(nStates));
 }
 
+// Decoders keep this many bytes of room past the output's end so that copies can move whole
+// words at a time.
+constexpr std::size_t kDecodeSlack = 64;
+
+// Copies a match of length bytes from distance bytes back; may write up to 7 bytes past the end.
+inline void copyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length)
+{
+    const std::uint8_t* src = dst - distance;
+    if (distance >= 8) {
+        for (std::size_t i = 0; i < length; i += 8)
+            std::memcpy(dst + i, src + i, 8);
+        return;
+    }
+    // A short distance repeats a pattern: once eight bytes stand, each further word is the one
+    // a whole number of periods back (the largest multiple of the distance up to eight).
+    static constexpr std::uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+    const std::size_t head = length < 8 ? length : 8;
+    for (std::size_t i = 0; i < head; ++i)
+        dst[i] = src[i];
+    const std::size_t step = kStep[distance];
+    for (std::size_t i = 8; i < length; i += step)
+        store64(dst + i, load64(dst + i - step));
+}
+
 }  // namespace korvana::lzfse::detail
