@@ -188,7 +188,10 @@ std::optional<std::string> KorvanaCloudFolderStore::data(std::string_view key) c
     const std::optional<std::string> name = fileNameForKey(key);
     if (!name)
         return std::nullopt;
-    FileDescriptor file(::open((m_folder / *name).c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file holds a value. A FIFO would block the open until a writer came (and
+    // a device could be anything), so the open never waits and never follows a link; what it
+    // finds is checked before a byte is read.
+    FileDescriptor file(::open((m_folder / *name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
         || static_cast<std::uintmax_t>(info.st_size) > kMaxValueBytes)
@@ -291,7 +294,7 @@ KorvanaCloudFolderStore::Snapshot KorvanaCloudFolderStore::scanFolder() const
         if (!keyForFileName(name))
             continue;
         struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
         snapshot[std::string(name)] = FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim),
                                                     nanoseconds(info.st_ctim)};

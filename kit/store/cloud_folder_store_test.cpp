@@ -11,10 +11,12 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
 
@@ -104,8 +106,33 @@ TEST_F(CloudFolderStoreTest, RefusesAndIgnoresOversizeValues)
     EXPECT_EQ(store.data("over"), std::nullopt);
     std::ofstream(folder() / "big") << limit << "y";
     EXPECT_EQ(store.data("big"), std::nullopt);
+}
+
+// Only a regular file holds a value; a FIFO must not block the reader until a writer comes.
+TEST_F(CloudFolderStoreTest, AnythingButARegularFileReadsAsAbsent)
+{
+    KorvanaCloudFolderStore store(folder());
+    ASSERT_TRUE(store.setData("plain", "value"));
+    ASSERT_EQ(::mkfifo((folder() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(folder() / "fifo", folder() / "link-to-fifo");
+    fs::create_symlink(folder() / "plain", folder() / "link-to-plain");
+    fs::create_symlink(folder() / "nowhere", folder() / "dangling");
     fs::create_directory(folder() / "dir");
-    EXPECT_EQ(store.data("dir"), std::nullopt);
+    for (const char* key : {"fifo", "link-to-fifo", "link-to-plain", "dangling", "dir"}) {
+        auto read = std::async(std::launch::async, [&store, key] { return store.data(key); });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Release the blocked reader so the test can end.
+            const int writer = ::open((folder() / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << key << ": reading blocked";
+            read.wait();
+            ::close(writer);
+            continue;
+        }
+        EXPECT_EQ(read.get(), std::nullopt) << key;
+    }
+    EXPECT_EQ(store.data("plain"), "value");
+    KorvanaCloudFolderStore reopened(folder());  // the start-up scan passes them by as well
+    EXPECT_EQ(reopened.data("fifo"), std::nullopt);
 }
 
 TEST_F(CloudFolderStoreTest, RemovesOnlyStaleTemporaryFiles)
