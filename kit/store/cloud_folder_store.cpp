@@ -9,10 +9,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <set>
@@ -21,11 +24,56 @@ namespace korvana {
 
 namespace {
 
-// Temporary files start with a dot, which no key's file name does, so readers, the change scan
-// and sync engines that skip hidden files never take one for a value.
-constexpr std::string_view kTemporaryPrefix = ".korvana-tmp-";
+// A value is written to a temporary file first and renamed into the folder once complete. The
+// temporary files live outside the synced folder when possible (see stagingFolderFor), so a
+// sync engine never sees, or copies to other devices, one that a killed writer left behind.
+// Their names are "<pid>-<n>.tmp": the pid tells a file of a writer that is gone.
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kStagingInsideFolder = ".korvana-tmp";
+// Earlier versions put ".korvana-tmp-<pid>-<n>" files straight into the folder.
+constexpr std::string_view kLegacyTemporaryPrefix = ".korvana-tmp-";
 constexpr std::size_t kMaxFileName = 255;
 constexpr auto kStaleTemporaryAge = std::chrono::hours(1);
+
+bool processIsGone(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The pid in a "<pid>-<n>.tmp" name, or 0.
+pid_t writerOfTemporary(std::string_view name)
+{
+    if (!name.ends_with(kTemporarySuffix))
+        return 0;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    return ec == std::errc() && end < name.data() + name.size() && *end == '-' ? pid : 0;
+}
+
+bool makePrivateFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::create_directories(folder, ec))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+
+// Where a folder's temporary files are written. A rename cannot cross filesystems, so the
+// staging folder must sit on the cloud folder's filesystem: the suite's data folder when it
+// does (out of any sync engine's sight), else a hidden folder inside the cloud folder, one fixed
+// name that sync engines' ignore patterns can list.
+std::filesystem::path stagingFolderFor(const std::filesystem::path& folder)
+{
+    const std::filesystem::path outside = korvanaDataDirectory() / "cloud-kv-staging";
+    struct stat outsideInfo {};
+    struct stat folderInfo {};
+    const bool outsideIsWithinFolder =
+        std::mismatch(folder.begin(), folder.end(), outside.begin(), outside.end()).first == folder.end();
+    if (!outsideIsWithinFolder && makePrivateFolder(outside) && ::stat(outside.c_str(), &outsideInfo) == 0
+        && ::stat(folder.c_str(), &folderInfo) == 0 && outsideInfo.st_dev == folderInfo.st_dev)
+        return outside;
+    return folder / kStagingInsideFolder;
+}
 
 bool isPlainNameByte(char c, bool first)
 {
@@ -92,7 +140,7 @@ std::int64_t nanoseconds(const timespec& t)
 std::string temporaryName()
 {
     static std::atomic<unsigned long> counter{0};
-    return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    return std::to_string(::getpid()) + "-" + std::to_string(++counter) + std::string(kTemporarySuffix);
 }
 
 }  // namespace
@@ -101,9 +149,8 @@ KorvanaCloudFolderStore::KorvanaCloudFolderStore(std::filesystem::path folder, Q
     : QObject(parent)
     , m_folder(std::move(folder))
 {
-    std::error_code ec;
-    if (std::filesystem::create_directories(m_folder, ec))
-        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, ec);
+    makePrivateFolder(m_folder);
+    m_staging = stagingFolderFor(m_folder);
     removeStaleTemporaryFiles();
     m_known = scanFolder();
 
@@ -218,34 +265,48 @@ bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view byt
     const std::optional<std::string> name = fileNameForKey(key);
     if (!name || bytes.size() > kMaxValueBytes)
         return false;
-    const std::filesystem::path temporary = m_folder / temporaryName();
-    auto openTemporary = [&] {
-        return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    };
-    int fd = openTemporary();
-    if (fd < 0 && errno == ENOENT) {  // the folder was removed under us
-        std::error_code ec;
-        std::filesystem::create_directories(m_folder, ec);
-        fd = openTemporary();
+    std::filesystem::path staging;
+    {
+        std::lock_guard lock(m_mutex);
+        staging = m_staging;
     }
-    FileDescriptor file(fd);
-    if (file.get() < 0)
-        return false;
-    struct stat written {};
-    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0 ||
-        !file.close()) {
-        ::unlink(temporary.c_str());
-        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::filesystem::path temporary = staging / temporaryName();
+        auto openTemporary = [&] {
+            return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        };
+        int fd = openTemporary();
+        if (fd < 0 && errno == ENOENT) {  // a folder was removed under us
+            makePrivateFolder(m_folder);
+            makePrivateFolder(staging);
+            fd = openTemporary();
+        }
+        FileDescriptor file(fd);
+        if (file.get() < 0)
+            return false;
+        struct stat written {};
+        if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0
+            || !file.close()) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        std::lock_guard lock(m_mutex);
+        if (::rename(temporary.c_str(), (m_folder / *name).c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            // The cloud folder moved to another filesystem (a mount): stage inside it from now on.
+            if (error == EXDEV && attempt == 0) {
+                m_staging = staging = m_folder / kStagingInsideFolder;
+                continue;
+            }
+            return false;
+        }
+        const bool durable = syncDirectory(m_folder);
+        m_entriesPending = !durable;
+        recordOwnChange(*name, written.st_ino);
+        return durable;
     }
-    std::lock_guard lock(m_mutex);
-    if (::rename(temporary.c_str(), (m_folder / *name).c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const bool durable = syncDirectory(m_folder);
-    m_entriesPending = !durable;
-    recordOwnChange(*name, written.st_ino);
-    return durable;
+    return false;
 }
 
 bool KorvanaCloudFolderStore::remove(std::string_view key)
@@ -270,6 +331,12 @@ bool KorvanaCloudFolderStore::synchronize()
         return true;
     m_entriesPending = !syncDirectory(m_folder);
     return !m_entriesPending;
+}
+
+std::filesystem::path KorvanaCloudFolderStore::stagingFolder() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_staging;
 }
 
 void KorvanaCloudFolderStore::startWatching()
@@ -369,15 +436,29 @@ void KorvanaCloudFolderStore::rescan()
 
 void KorvanaCloudFolderStore::removeStaleTemporaryFiles()
 {
-    // Left behind only by a writer that was killed between creating and renaming its file.
+    // Left behind only by a writer that was killed between creating and renaming its file: one
+    // whose process is gone, or that is older than any write takes.
     namespace fs = std::filesystem;
-    std::error_code ec;
     const auto cutoff = fs::file_time_type::clock::now() - kStaleTemporaryAge;
-    for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    auto isOld = [&](const fs::directory_entry& entry) {
         std::error_code statError;
-        if (name.starts_with(kTemporaryPrefix) && it->last_write_time(statError) < cutoff && !statError)
-            fs::remove(it->path(), statError);
+        const auto written = entry.last_write_time(statError);
+        return !statError && written < cutoff;
+    };
+    for (const fs::path& staging : {m_staging, m_folder / kStagingInsideFolder}) {
+        std::error_code ec;
+        for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+            const pid_t writer = writerOfTemporary(it->path().filename().string());
+            std::error_code ignored;
+            if (writer != 0 && it->is_regular_file(ignored) && (processIsGone(writer) || isOld(*it)))
+                fs::remove(it->path(), ignored);
+        }
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (it->path().filename().string().starts_with(kLegacyTemporaryPrefix) && isOld(*it))
+            fs::remove(it->path(), ignored);
     }
 }
 

@@ -2,9 +2,10 @@
 //
 // KorvanaCloudFolderStore: the user's cross-device key -> bytes store. Each key is one file in
 // a folder that a file-sync engine (Syncthing, Nextcloud, ...) mirrors between devices. A
-// write goes to a hidden temporary file that is flushed and then renamed over the old one,
-// so a reader (or a sync engine) only ever sees a complete old or a complete new value, even
-// when the writer is killed. Key text is percent-encoded into the file name, so no key can
+// write goes to a temporary file outside the synced folder (on its filesystem) that is flushed
+// and then renamed over the old one, so a reader (or a sync engine) only ever sees a complete
+// old or a complete new value, even when the writer is killed; what a killed writer left is
+// removed by the next store opened on the folder. Key text is percent-encoded into the file name, so no key can
 // name a file outside the folder. When the folder changes under us (another device's data
 // arriving), changedExternally() names the keys that changed; our own writes are not reported.
 //
@@ -63,6 +64,9 @@ public:
     bool synchronize() override;
 
     const std::filesystem::path& folder() const { return m_folder; }
+    // Where temporary files are written: korvanaDataDirectory() / "cloud-kv-staging" when that
+    // is on the folder's filesystem and outside it, else folder() / ".korvana-tmp".
+    std::filesystem::path stagingFolder() const;
     // Starts reporting external changes; needs a running Qt event loop in this thread.
     void startWatching();
 
@@ -89,6 +93,7 @@ private:
 
     std::filesystem::path m_folder;
     mutable std::mutex m_mutex;
+    std::filesystem::path m_staging;  // where temporary files are written
     Snapshot m_known;  // the folder as this object last wrote or saw it
     bool m_entriesPending = false;  // a folder flush failed and is still owed
     QFileSystemWatcher* m_watcher = nullptr;
