@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <set>
+#include <thread>
 
 namespace korvana {
 
@@ -34,6 +36,8 @@ constexpr std::string_view kStagingInsideFolder = ".korvana-tmp";
 constexpr std::string_view kLegacyTemporaryPrefix = ".korvana-tmp-";
 constexpr std::size_t kMaxFileName = 255;
 constexpr auto kStaleTemporaryAge = std::chrono::hours(1);
+// An update holds the folder's lock for one read and one write; longer means a stuck writer.
+constexpr auto kUpdateLockWait = std::chrono::seconds(5);
 
 bool processIsGone(pid_t pid)
 {
@@ -321,6 +325,27 @@ bool KorvanaCloudFolderStore::remove(std::string_view key)
     const bool durable = syncDirectory(m_folder);
     m_entriesPending = !durable;
     return durable;
+}
+
+bool KorvanaCloudFolderStore::update(std::string_view key, const Change& change)
+{
+    if (!fileNameForKey(key))
+        return false;
+    // flock on the folder itself: every process using this folder on this machine finds the
+    // same lock whatever its data folder, and the lock goes with the descriptor when a process
+    // dies. Sync engines do not take it, and need not: they only ever rename whole files in.
+    makePrivateFolder(m_folder);
+    FileDescriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + kUpdateLockWait;
+    while (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::optional<std::string> next = change(data(key));
+    return next ? setData(key, *next) : remove(key);
 }
 
 bool KorvanaCloudFolderStore::synchronize()

@@ -62,6 +62,10 @@ public:
     bool setData(std::string_view key, std::string_view bytes) override;
     bool remove(std::string_view key) override;
     bool synchronize() override;
+    // Writers on this machine take turns on the folder (an advisory lock on it), so no other
+    // process's update or write through update comes between the read and the write. Waits
+    // at most a few seconds for the turn; false when it did not come.
+    bool update(std::string_view key, const Change& change) override;
 
     const std::filesystem::path& folder() const { return m_folder; }
     // Where temporary files are written: korvanaDataDirectory() / "cloud-kv-staging" when that
