@@ -5,12 +5,14 @@
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +21,7 @@
 #include <charconv>
 #include <cerrno>
 #include <chrono>
-#include <set>
+#include <unordered_set>
 #include <thread>
 
 namespace korvana {
@@ -156,21 +158,25 @@ KorvanaCloudFolderStore::KorvanaCloudFolderStore(std::filesystem::path folder, Q
     makePrivateFolder(m_folder);
     m_staging = stagingFolderFor(m_folder);
     removeStaleTemporaryFiles();
-    m_known = scanFolder();
 
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    const bool watchHere = app && QThread::currentThread() == app->thread();
+    if (watchHere)
+        watchFolder();  // armed before the first look, so no change falls between the two
+    m_known = scanFolder();
+    if (!app || watchHere || parent)
         return;
-    if (QThread::currentThread() == app->thread()) {
-        startWatching();
-    } else if (!parent) {
-        // The watcher needs an event loop; the application's thread has one.
-        moveToThread(app->thread());
-        QMetaObject::invokeMethod(this, &KorvanaCloudFolderStore::startWatching, Qt::QueuedConnection);
-    }
+    // The watch needs an event loop; the application's thread has one.
+    moveToThread(app->thread());
+    QMetaObject::invokeMethod(this, &KorvanaCloudFolderStore::startWatching, Qt::QueuedConnection);
 }
 
-KorvanaCloudFolderStore::~KorvanaCloudFolderStore() = default;
+KorvanaCloudFolderStore::~KorvanaCloudFolderStore()
+{
+    delete m_notifier;  // before the descriptor it listens on
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+}
 
 KorvanaCloudFolderStore& KorvanaCloudFolderStore::shared()
 {
@@ -366,13 +372,93 @@ std::filesystem::path KorvanaCloudFolderStore::stagingFolder() const
 
 void KorvanaCloudFolderStore::startWatching()
 {
-    if (m_watcher)
+    if (m_notifier || m_fallbackWatcher)
         return;
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &KorvanaCloudFolderStore::rescan);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &KorvanaCloudFolderStore::rescan);
-    m_watcher->addPath(QString::fromStdString(m_folder.string()));
-    rescan();
+    watchFolder();
+    rescan();  // what changed since the first look
+}
+
+void KorvanaCloudFolderStore::watchFolder()
+{
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &KorvanaCloudFolderStore::readFolderEvents);
+        armFolderWatch();
+    } else {
+        // Without inotify (no instances left), every change of the folder costs a full look.
+        m_fallbackWatcher = new QFileSystemWatcher(this);
+        connect(m_fallbackWatcher, &QFileSystemWatcher::directoryChanged, this, &KorvanaCloudFolderStore::rescan);
+        m_fallbackWatcher->addPath(QString::fromStdString(m_folder.string()));
+    }
+}
+
+void KorvanaCloudFolderStore::armFolderWatch()
+{
+    if (m_inotify < 0)
+        return;
+    if (m_folderWatch >= 0)
+        ::inotify_rm_watch(m_inotify, m_folderWatch);
+    // Edits in place are named too (IN_MODIFY, IN_CLOSE_WRITE), so no watch per file is needed.
+    m_folderWatch = ::inotify_add_watch(m_inotify, m_folder.c_str(),
+                                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY
+                                            | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF
+                                            | IN_ONLYDIR);
+}
+
+void KorvanaCloudFolderStore::readFolderEvents()
+{
+    std::unordered_set<std::string> names;
+    bool lostTrack = false;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (const char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))
+                lostTrack = true;  // events were dropped, or the folder itself went
+            else if (event->len > 0)
+                names.insert(event->name);
+        }
+    }
+    if (lostTrack) {
+        armFolderWatch();
+        rescan();
+        return;
+    }
+    QStringList changed;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const std::string& name : names) {
+            const std::optional<std::string> key = keyForFileName(name);
+            if (!key)
+                continue;
+            const std::optional<FileSignature> now = signatureOf(name);
+            const auto known = m_known.find(name);
+            if (now && (known == m_known.end() || !(known->second == *now))) {
+                m_known[name] = *now;
+                changed << QString::fromStdString(*key);
+            } else if (!now && known != m_known.end()) {
+                m_known.erase(known);
+                changed << QString::fromStdString(*key);
+            }
+        }
+    }
+    if (!changed.isEmpty())
+        emit changedExternally(changed);
+}
+
+std::optional<KorvanaCloudFolderStore::FileSignature> KorvanaCloudFolderStore::signatureOf(const std::string& fileName) const
+{
+    struct stat info {};
+    if (::lstat((m_folder / fileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }
 
 KorvanaCloudFolderStore::Snapshot KorvanaCloudFolderStore::scanFolder() const
@@ -388,8 +474,8 @@ KorvanaCloudFolderStore::Snapshot KorvanaCloudFolderStore::scanFolder() const
         struct stat info {};
         if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
-        snapshot[std::string(name)] = FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim),
-                                                    nanoseconds(info.st_ctim)};
+        snapshot.emplace(std::string(name), FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim),
+                                                          nanoseconds(info.st_ctim)});
     }
     ::closedir(dir);
     return snapshot;
@@ -397,26 +483,25 @@ KorvanaCloudFolderStore::Snapshot KorvanaCloudFolderStore::scanFolder() const
 
 void KorvanaCloudFolderStore::recordOwnChange(const std::string& fileName, ino_t ownInode)
 {
-    struct stat info {};
-    const int found = ::stat((m_folder / fileName).c_str(), &info);
+    const std::optional<FileSignature> now = signatureOf(fileName);
     // Another process may have replaced the file between our rename and this look: that file
-    // is not ours, and the next scan must report it.
-    if (found == 0 && ownInode != 0 && info.st_ino != ownInode)
+    // is not ours, and the next look must report it.
+    if (now && ownInode != 0 && now->inode != ownInode)
         return;
-    if (found == 0)
-        m_known[fileName] = FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim),
-                                          nanoseconds(info.st_ctim)};
+    if (now)
+        m_known[fileName] = *now;
     else
         m_known.erase(fileName);
 }
 
 void KorvanaCloudFolderStore::rescan()
 {
+    if (m_inotify >= 0 && m_folderWatch < 0)
+        armFolderWatch();  // the folder may be back
     QStringList changed;
-    Snapshot now;
     {
         std::lock_guard lock(m_mutex);
-        now = scanFolder();
+        Snapshot now = scanFolder();
         for (const auto& [name, signature] : now) {
             const auto known = m_known.find(name);
             if (known == m_known.end() || !(known->second == signature))
@@ -426,34 +511,7 @@ void KorvanaCloudFolderStore::rescan()
             if (!now.count(name))
                 changed << QString::fromStdString(*keyForFileName(name));
         }
-        m_known = now;
-    }
-    // Edits made in place only reach a watch on the file itself. A replaced file is a new
-    // inode, so its watch is renewed whenever the inode differs from the one last watched.
-    if (m_watcher) {
-        const QStringList watched = m_watcher->files();
-        std::set<std::string> stillPresent;
-        for (const auto& [name, signature] : now) {
-            stillPresent.insert(name);
-            const QString path = QString::fromStdString((m_folder / name).string());
-            const auto armed = m_watchedInodes.find(name);
-            if (armed != m_watchedInodes.end() && armed->second == signature.inode && watched.contains(path))
-                continue;
-            if (watched.contains(path))
-                m_watcher->removePath(path);
-            m_watcher->addPath(path);
-            m_watchedInodes[name] = signature.inode;
-        }
-        for (auto it = m_watchedInodes.begin(); it != m_watchedInodes.end();) {
-            if (stillPresent.count(it->first)) {
-                ++it;
-                continue;
-            }
-            const QString path = QString::fromStdString((m_folder / it->first).string());
-            if (watched.contains(path))
-                m_watcher->removePath(path);
-            it = m_watchedInodes.erase(it);
-        }
+        m_known = std::move(now);
     }
     if (!changed.isEmpty())
         emit changedExternally(changed);
@@ -479,12 +537,20 @@ void KorvanaCloudFolderStore::removeStaleTemporaryFiles()
                 fs::remove(it->path(), ignored);
         }
     }
-    std::error_code ec;
-    for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code ignored;
-        if (it->path().filename().string().starts_with(kLegacyTemporaryPrefix) && isOld(*it))
-            fs::remove(it->path(), ignored);
+    // The folder may hold tens of thousands of keys: a plain pass that looks only at names.
+    DIR* dir = ::opendir(m_folder.c_str());
+    if (!dir)
+        return;
+    const std::int64_t cutoffNs = nanoseconds(timespec{::time(nullptr), 0})
+        - std::chrono::duration_cast<std::chrono::nanoseconds>(kStaleTemporaryAge).count();
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info {};
+        if (std::string_view(entry->d_name).starts_with(kLegacyTemporaryPrefix)
+            && ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && nanoseconds(info.st_mtim) < cutoffNs)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
+    ::closedir(dir);
 }
 
 }  // namespace korvana

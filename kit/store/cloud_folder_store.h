@@ -25,11 +25,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 class QFileSystemWatcher;
+class QSocketNotifier;
 
 namespace korvana {
 
@@ -87,10 +88,17 @@ private:
         std::int64_t changedNs = 0;
         bool operator==(const FileSignature&) const = default;
     };
-    using Snapshot = std::map<std::string, FileSignature>;  // by file name
+    using Snapshot = std::unordered_map<std::string, FileSignature>;  // by file name
 
     Snapshot scanFolder() const;
+    // With m_mutex held: the signature of one key file, nothing when it is not a regular file.
+    std::optional<FileSignature> signatureOf(const std::string& fileName) const;
+    // Compares the whole folder with what is known; for a start and for lost events.
     void rescan();
+    // Compares only the entries the folder watch named.
+    void readFolderEvents();
+    void watchFolder();
+    void armFolderWatch();
     void removeStaleTemporaryFiles();
     // With m_mutex held. ownInode: the inode this object wrote, when known.
     void recordOwnChange(const std::string& fileName, ino_t ownInode = 0);
@@ -100,8 +108,12 @@ private:
     std::filesystem::path m_staging;  // where temporary files are written
     Snapshot m_known;  // the folder as this object last wrote or saw it
     bool m_entriesPending = false;  // a folder flush failed and is still owed
-    QFileSystemWatcher* m_watcher = nullptr;
-    std::map<std::string, ino_t> m_watchedInodes;  // file watches, by the inode they were set on
+    // One inotify watch on the folder names each entry added, replaced, edited in place or
+    // removed, so a change costs a look at that entry, not at the whole folder.
+    int m_inotify = -1;
+    int m_folderWatch = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QFileSystemWatcher* m_fallbackWatcher = nullptr;  // when inotify is not available
 };
 
 }  // namespace korvana
