@@ -183,6 +183,35 @@ TEST_F(LocalDefaultsStoreTest, UnsavedChangesSayFalseAndLandOnALaterWrite)
     EXPECT_EQ(notices.seen().size(), 1u);
 }
 
+// In a folder nobody may write to, what is on disk stays readable and a change is not
+// claimed as saved.
+TEST_F(LocalDefaultsStoreTest, ReadOnlyFolderStillReadsWhatIsOnDisk)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    ASSERT_TRUE(KorvanaLocalDefaultsStore(file()).setData("stored", "on disk"));
+    fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    struct Writable {
+        fs::path folder;
+        ~Writable() { fs::permissions(folder, fs::perms::owner_all); }
+    } restore{file().parent_path()};
+
+    KorvanaLocalDefaultsStore store(file());
+    Notices notices(store);
+    EXPECT_EQ(store.data("stored"), "on disk");
+    EXPECT_FALSE(store.setData("new", "x"));
+    EXPECT_EQ(store.data("new"), "x");
+    EXPECT_EQ(store.data("stored"), "on disk");
+    ASSERT_EQ(notices.seen().size(), 1u);
+    EXPECT_NE(notices.seen()[0].find(" cannot be written."), std::string::npos) << notices.seen()[0];
+
+    fs::permissions(file().parent_path(), fs::perms::owner_all);
+    EXPECT_TRUE(store.setData("later", "y"));
+    KorvanaLocalDefaultsStore reopened(file());
+    for (const auto& [key, value] : {std::pair{"stored", "on disk"}, {"new", "x"}, {"later", "y"}})
+        EXPECT_EQ(reopened.data(key), value) << key;
+}
+
 // Another process holding the file's lock until release() (or the end of the object).
 class LockHolder {
 public:
