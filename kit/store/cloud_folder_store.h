@@ -5,8 +5,8 @@
 // write goes to a temporary file outside the synced folder (on its filesystem) that is flushed
 // and then renamed over the old one, so a reader (or a sync engine) only ever sees a complete
 // old or a complete new value, even when the writer is killed; what a killed writer left is
-// removed by the next store opened on the folder. Key text is percent-encoded into the file name, so no key can
-// name a file outside the folder. When the folder changes under us (another device's data
+// removed by the next store opened on the folder. Key text is percent-encoded into the file
+// name, so no key can name a file outside the folder. When the folder changes under us (another device's data
 // arriving), changedExternally() names the keys that changed; our own writes are not reported.
 //
 //   auto& cloud = korvana::KorvanaCloudFolderStore::shared();   // ~/.local/share/korvana/cloud-kv
@@ -63,9 +63,9 @@ public:
     bool setData(std::string_view key, std::string_view bytes) override;
     bool remove(std::string_view key) override;
     bool synchronize() override;
-    // Writers on this machine take turns on the folder (an advisory lock on it), so no other
-    // process's update or write through update comes between the read and the write. Waits
-    // at most a few seconds for the turn; false when it did not come.
+    // Updates on this machine take turns on the folder (an advisory lock on it), so no other
+    // update, in this process or another, comes between the read and the write. Waits at most
+    // a few seconds for the turn; false when it did not come.
     bool update(std::string_view key, const Change& change) override;
 
     const std::filesystem::path& folder() const { return m_folder; }
