@@ -98,12 +98,29 @@ UniversalWorkspaceLedger KorvanaCloudWorkspaceSync::mergeAndPersist(const Univer
         m_ledger = UniversalWorkspaceLedger::mergeCRDT(m_ledger, incoming);
         merged = m_ledger;
     }
-    if (const std::optional<std::string> bytes = merged.toJSON()) {
-        m_local.setData(m_key, *bytes);
-        m_cloud.setData(m_key, *bytes);
-        m_cloud.synchronize();
+    if (!merged.toJSON())
+        return merged;
+    // Another app instance may have saved since this one loaded. Each store's copy is read,
+    // merged with ours and written back as one step no other writer can come between, so
+    // neither instance's saves overwrite the other's. The change may run again later (a store
+    // that retries), so it keeps nothing but its own copy of our ledger.
+    const KorvanaKeyValueStore::Change mergeOurs = [ours = merged](const std::optional<std::string>& stored) {
+        const std::optional<UniversalWorkspaceLedger> theirs =
+            stored ? UniversalWorkspaceLedger::fromJSON(*stored) : std::nullopt;
+        std::optional<std::string> bytes =
+            (theirs ? UniversalWorkspaceLedger::mergeCRDT(*theirs, ours) : ours).toJSON();
+        return bytes ? bytes : stored;
+    };
+    m_local.update(m_key, mergeOurs);
+    m_cloud.update(m_key, mergeOurs);
+    m_cloud.synchronize();
+    // What the other instances saved comes back with the stored copies.
+    std::lock_guard lock(m_lock);
+    for (const KorvanaKeyValueStore* store : {&m_local, &m_cloud}) {
+        if (const std::optional<UniversalWorkspaceLedger> copy = readLedger(*store, m_key))
+            m_ledger = UniversalWorkspaceLedger::mergeCRDT(m_ledger, *copy);
     }
-    return merged;
+    return m_ledger;
 }
 
 }  // namespace korvana

@@ -2,9 +2,11 @@
 //
 // KorvanaCloudWorkspaceSync: owns one product's workspace ledger. At construction it reads the
 // ledger from the local defaults and from the cloud store (unreadable copies count as absent)
-// and merges the two; every change is merged into that ledger under a lock and then written,
-// as canonical JSON, to both stores under "com.korvana.workspace_crdt." + the product's raw
-// value. It does not watch the stores afterwards: construct a new one to see other writers.
+// and merges the two; every change is merged into that ledger under a lock and then merged, as
+// canonical JSON, into the copy each store holds under "com.korvana.workspace_crdt." + the
+// product's raw value, in one step per store that no other writer (another app instance
+// included) can come between. It does not watch the stores otherwise: what other writers saved
+// arrives with the next change, or by constructing a new one.
 //
 //   korvana::KorvanaCloudWorkspaceSync sync(korvana::KorvanaAppID::sonvaraPro);   // shared stores
 //   sync.saveBlueprint("theater_latest", room);      // stored as a share code, if it is valid

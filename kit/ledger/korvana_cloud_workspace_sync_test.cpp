@@ -189,6 +189,68 @@ TEST_F(WorkspaceSyncTest, ConcurrentSavesReachTheStoresInMergeOrder)
     }
 }
 
+// App instances that loaded the ledger before the others saved, all saving at once into one
+// local store and one cloud folder: every save lands in both stores.
+TEST_F(WorkspaceSyncTest, SavesFromSeveralProcessesAllLand)
+{
+    m_local.reset();
+    m_cloud.reset();
+    constexpr int kProcesses = 3;
+    constexpr int kSaves = 12;
+    int ready[2];
+    int start[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(start[1]);
+            ::close(ready[0]);
+            KorvanaLocalDefaultsStore local(m_dir / "defaults.sqlite3");
+            KorvanaCloudFolderStore cloud(m_dir / "cloud-kv");
+            KorvanaCloudWorkspaceSync sync(kApp, local, cloud);
+            char byte = 'r';
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(start[0], &byte, 1);  // returns once the parent closes its end
+            for (int i = 0; i < kSaves; ++i)
+                sync.saveBlueprint("p" + std::to_string(p) + "_" + std::to_string(i), room(100 + i));
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    ::close(ready[1]);
+    ::close(start[0]);
+    char byte;
+    for (int p = 0; p < kProcesses; ++p)
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(start[1]);  // all of them go
+    ::close(ready[0]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    openStores();
+    for (const KorvanaKeyValueStore* store : {static_cast<const KorvanaKeyValueStore*>(m_local.get()),
+                                              static_cast<const KorvanaKeyValueStore*>(m_cloud.get())}) {
+        const std::optional<std::string> bytes = store->data(kKey);
+        ASSERT_TRUE(bytes.has_value());
+        const std::optional<Ledger> ledger = Ledger::fromJSON(*bytes);
+        ASSERT_TRUE(ledger.has_value());
+        EXPECT_EQ(ledger->savedBlueprintsByID.size(), std::size_t{kProcesses * kSaves});
+        for (int p = 0; p < kProcesses; ++p) {
+            for (int i = 0; i < kSaves; ++i) {
+                const std::string id = "p" + std::to_string(p) + "_" + std::to_string(i);
+                EXPECT_EQ(savedScreen(*ledger, id), 100 + i) << id;
+            }
+        }
+    }
+    EXPECT_EQ(makeSync().currentLedger().savedBlueprintsByID.size(), std::size_t{kProcesses * kSaves});
+}
+
 // Loading meets the two stored copies; one that does not read counts as absent and is left as
 // it is (nothing is written back at load).
 TEST_F(WorkspaceSyncTest, LoadMergesReadableCopiesAndIgnoresBrokenOnes)

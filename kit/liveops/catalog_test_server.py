@@ -3,7 +3,7 @@
 """A loopback HTTP server for the live-ops catalog tests.
 
 GET /catalog?kind=K&status=N&delay=S&title=T answers with status N after S seconds, the body of
-kind K. Prints the port on its first line, then serves until stdin closes.
+kind K; with drip=D it sends the headers at once and then the body one byte every D seconds. Prints the port on its first line, then serves until stdin closes.
 """
 import json
 import sys
@@ -50,6 +50,21 @@ class Handler(BaseHTTPRequestHandler):
         status = int(get("status", "200"))
         delay = float(get("delay", "0"))
         payload = body(get("kind", "valid"), get("title", "Spring Season")).encode()
+        drip = float(get("drip", "0"))
+        if drip > 0:
+            self.send_response(status)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            try:
+                for i in range(len(payload)):
+                    self.wfile.write(payload[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(drip)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            self.close_connection = True
+            return
         if get("trickle", "0") == "1":
             # Headers at once, then the body only after the delay.
             self.send_response(status)

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace korvana {
@@ -75,9 +76,15 @@ void KorvanaLiveOpsCatalog::refreshFromCloudflare(const QUrl& endpoint)
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(endpoint);
-    // The timeout counts from the last byte that moved, like the platform's request timeout.
+    // The transfer timeout counts from the last byte that moved, so a server that drips a byte
+    // now and then would hold the request open for ever; the timer ends it 4 s after it
+    // started, whatever has arrived by then.
     request.setTransferTimeout(kTimeoutMs);
     QNetworkReply* reply = m_network->get(request);
+    QTimer::singleShot(kTimeoutMs, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::readyRead, reply, [reply] {
         if (reply->bytesAvailable() > kMaxBodyBytes)
             reply->abort();

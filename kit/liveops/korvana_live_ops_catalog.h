@@ -50,7 +50,7 @@ public:
     // "https://" + the web hub host setting + "/api/liveops-catalog.json".
     QUrl defaultEndpoint() const;
 
-    // GET with a 4 s timeout; applied only for status 200 with a payload that decodes and has
+    // GET that ends 4 s after it started, however the server answers; applied only for status 200 with a payload that decodes and has
     // drops. Overlapping refreshes are all applied in the order they complete.
     Q_INVOKABLE void refreshFromCloudflare(const QUrl& endpoint);
 

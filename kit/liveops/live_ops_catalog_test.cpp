@@ -150,7 +150,8 @@ TEST_F(CatalogServer, MarkupIsKeptAsPlainText)
 
 TEST_F(CatalogServer, SlowAnswerTimesOutWithoutBlocking)
 {
-    for (const char* query : {"delay=5&title=Late", "delay=5&trickle=1&title=Late"}) {
+    // Silent, silent after the headers, and a byte every half second (never idle for long).
+    for (const char* query : {"delay=5&title=Late", "delay=5&trickle=1&title=Late", "drip=0.5&title=Late"}) {
         KorvanaLiveOpsCatalog catalog;
         QSignalSpy done(&catalog, &KorvanaLiveOpsCatalog::refreshFinished);
         QElapsedTimer clock;
@@ -160,6 +161,7 @@ TEST_F(CatalogServer, SlowAnswerTimesOutWithoutBlocking)
         ASSERT_TRUE(done.wait(15000)) << query;
         EXPECT_FALSE(done.first().first().toBool()) << query;
         EXPECT_GE(clock.elapsed(), 3500) << "ended by the 4 s timeout, not at once: " << query;
+        EXPECT_LT(clock.elapsed(), 6000) << "ended 4 s after the start: " << query;
         EXPECT_EQ(catalog.seasonTitle(), QStringLiteral("Winter Studio Collection")) << query;
     }
 }

@@ -5,27 +5,81 @@
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
-#include <set>
+#include <unordered_set>
+#include <thread>
 
 namespace korvana {
 
 namespace {
 
-// Temporary files start with a dot, which no key's file name does, so readers, the change scan
-// and sync engines that skip hidden files never take one for a value.
-constexpr std::string_view kTemporaryPrefix = ".korvana-tmp-";
+// A value is written to a temporary file first and renamed into the folder once complete. The
+// temporary files live outside the synced folder when possible (see stagingFolderFor), so a
+// sync engine never sees, or copies to other devices, one that a killed writer left behind.
+// Their names are "<pid>-<n>.tmp": the pid tells a file of a writer that is gone.
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kStagingInsideFolder = ".korvana-tmp";
+// Earlier versions put ".korvana-tmp-<pid>-<n>" files straight into the folder.
+constexpr std::string_view kLegacyTemporaryPrefix = ".korvana-tmp-";
 constexpr std::size_t kMaxFileName = 255;
 constexpr auto kStaleTemporaryAge = std::chrono::hours(1);
+// An update holds the folder's lock for one read and one write; longer means a stuck writer.
+constexpr auto kUpdateLockWait = std::chrono::seconds(5);
+
+bool processIsGone(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The pid in a "<pid>-<n>.tmp" name, or 0.
+pid_t writerOfTemporary(std::string_view name)
+{
+    if (!name.ends_with(kTemporarySuffix))
+        return 0;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    return ec == std::errc() && end < name.data() + name.size() && *end == '-' ? pid : 0;
+}
+
+bool makePrivateFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::create_directories(folder, ec))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+
+// Where a folder's temporary files are written. A rename cannot cross filesystems, so the
+// staging folder must sit on the cloud folder's filesystem: the suite's data folder when it
+// does (out of any sync engine's sight), else a hidden folder inside the cloud folder, one fixed
+// name that sync engines' ignore patterns can list.
+std::filesystem::path stagingFolderFor(const std::filesystem::path& folder)
+{
+    const std::filesystem::path outside = korvanaDataDirectory() / "cloud-kv-staging";
+    struct stat outsideInfo {};
+    struct stat folderInfo {};
+    const bool outsideIsWithinFolder =
+        std::mismatch(folder.begin(), folder.end(), outside.begin(), outside.end()).first == folder.end();
+    if (!outsideIsWithinFolder && makePrivateFolder(outside) && ::stat(outside.c_str(), &outsideInfo) == 0
+        && ::stat(folder.c_str(), &folderInfo) == 0 && outsideInfo.st_dev == folderInfo.st_dev)
+        return outside;
+    return folder / kStagingInsideFolder;
+}
 
 bool isPlainNameByte(char c, bool first)
 {
@@ -92,7 +146,7 @@ std::int64_t nanoseconds(const timespec& t)
 std::string temporaryName()
 {
     static std::atomic<unsigned long> counter{0};
-    return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    return std::to_string(::getpid()) + "-" + std::to_string(++counter) + std::string(kTemporarySuffix);
 }
 
 }  // namespace
@@ -101,25 +155,28 @@ KorvanaCloudFolderStore::KorvanaCloudFolderStore(std::filesystem::path folder, Q
     : QObject(parent)
     , m_folder(std::move(folder))
 {
-    std::error_code ec;
-    if (std::filesystem::create_directories(m_folder, ec))
-        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, ec);
+    makePrivateFolder(m_folder);
+    m_staging = stagingFolderFor(m_folder);
     removeStaleTemporaryFiles();
-    m_known = scanFolder();
 
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    const bool watchHere = app && QThread::currentThread() == app->thread();
+    if (watchHere)
+        watchFolder();  // armed before the first look, so no change falls between the two
+    m_known = scanFolder();
+    if (!app || watchHere || parent)
         return;
-    if (QThread::currentThread() == app->thread()) {
-        startWatching();
-    } else if (!parent) {
-        // The watcher needs an event loop; the application's thread has one.
-        moveToThread(app->thread());
-        QMetaObject::invokeMethod(this, &KorvanaCloudFolderStore::startWatching, Qt::QueuedConnection);
-    }
+    // The watch needs an event loop; the application's thread has one.
+    moveToThread(app->thread());
+    QMetaObject::invokeMethod(this, &KorvanaCloudFolderStore::startWatching, Qt::QueuedConnection);
 }
 
-KorvanaCloudFolderStore::~KorvanaCloudFolderStore() = default;
+KorvanaCloudFolderStore::~KorvanaCloudFolderStore()
+{
+    delete m_notifier;  // before the descriptor it listens on
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+}
 
 KorvanaCloudFolderStore& KorvanaCloudFolderStore::shared()
 {
@@ -188,7 +245,10 @@ std::optional<std::string> KorvanaCloudFolderStore::data(std::string_view key) c
     const std::optional<std::string> name = fileNameForKey(key);
     if (!name)
         return std::nullopt;
-    FileDescriptor file(::open((m_folder / *name).c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file holds a value. A FIFO would block the open until a writer came (and
+    // a device could be anything), so the open never waits and never follows a link; what it
+    // finds is checked before a byte is read.
+    FileDescriptor file(::open((m_folder / *name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
         || static_cast<std::uintmax_t>(info.st_size) > kMaxValueBytes)
@@ -215,34 +275,48 @@ bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view byt
     const std::optional<std::string> name = fileNameForKey(key);
     if (!name || bytes.size() > kMaxValueBytes)
         return false;
-    const std::filesystem::path temporary = m_folder / temporaryName();
-    auto openTemporary = [&] {
-        return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    };
-    int fd = openTemporary();
-    if (fd < 0 && errno == ENOENT) {  // the folder was removed under us
-        std::error_code ec;
-        std::filesystem::create_directories(m_folder, ec);
-        fd = openTemporary();
+    std::filesystem::path staging;
+    {
+        std::lock_guard lock(m_mutex);
+        staging = m_staging;
     }
-    FileDescriptor file(fd);
-    if (file.get() < 0)
-        return false;
-    struct stat written {};
-    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0 ||
-        !file.close()) {
-        ::unlink(temporary.c_str());
-        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::filesystem::path temporary = staging / temporaryName();
+        auto openTemporary = [&] {
+            return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        };
+        int fd = openTemporary();
+        if (fd < 0 && errno == ENOENT) {  // a folder was removed under us
+            makePrivateFolder(m_folder);
+            makePrivateFolder(staging);
+            fd = openTemporary();
+        }
+        FileDescriptor file(fd);
+        if (file.get() < 0)
+            return false;
+        struct stat written {};
+        if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0
+            || !file.close()) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        std::lock_guard lock(m_mutex);
+        if (::rename(temporary.c_str(), (m_folder / *name).c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            // The cloud folder moved to another filesystem (a mount): stage inside it from now on.
+            if (error == EXDEV && attempt == 0) {
+                m_staging = staging = m_folder / kStagingInsideFolder;
+                continue;
+            }
+            return false;
+        }
+        const bool durable = syncDirectory(m_folder);
+        m_entriesPending = !durable;
+        recordOwnChange(*name, written.st_ino);
+        return durable;
     }
-    std::lock_guard lock(m_mutex);
-    if (::rename(temporary.c_str(), (m_folder / *name).c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const bool durable = syncDirectory(m_folder);
-    m_entriesPending = !durable;
-    recordOwnChange(*name, written.st_ino);
-    return durable;
+    return false;
 }
 
 bool KorvanaCloudFolderStore::remove(std::string_view key)
@@ -259,6 +333,27 @@ bool KorvanaCloudFolderStore::remove(std::string_view key)
     return durable;
 }
 
+bool KorvanaCloudFolderStore::update(std::string_view key, const Change& change)
+{
+    if (!fileNameForKey(key))
+        return false;
+    // flock on the folder itself: every process using this folder on this machine finds the
+    // same lock whatever its data folder, and the lock goes with the descriptor when a process
+    // dies. Sync engines do not take it, and need not: they only ever rename whole files in.
+    makePrivateFolder(m_folder);
+    FileDescriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + kUpdateLockWait;
+    while (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::optional<std::string> next = change(data(key));
+    return next ? setData(key, *next) : remove(key);
+}
+
 bool KorvanaCloudFolderStore::synchronize()
 {
     // Each change already flushed its folder entry; only one whose flush failed is left to do.
@@ -269,15 +364,101 @@ bool KorvanaCloudFolderStore::synchronize()
     return !m_entriesPending;
 }
 
+std::filesystem::path KorvanaCloudFolderStore::stagingFolder() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_staging;
+}
+
 void KorvanaCloudFolderStore::startWatching()
 {
-    if (m_watcher)
+    if (m_notifier || m_fallbackWatcher)
         return;
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &KorvanaCloudFolderStore::rescan);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &KorvanaCloudFolderStore::rescan);
-    m_watcher->addPath(QString::fromStdString(m_folder.string()));
-    rescan();
+    watchFolder();
+    rescan();  // what changed since the first look
+}
+
+void KorvanaCloudFolderStore::watchFolder()
+{
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &KorvanaCloudFolderStore::readFolderEvents);
+        armFolderWatch();
+    } else {
+        // Without inotify (no instances left), every change of the folder costs a full look.
+        m_fallbackWatcher = new QFileSystemWatcher(this);
+        connect(m_fallbackWatcher, &QFileSystemWatcher::directoryChanged, this, &KorvanaCloudFolderStore::rescan);
+        m_fallbackWatcher->addPath(QString::fromStdString(m_folder.string()));
+    }
+}
+
+void KorvanaCloudFolderStore::armFolderWatch()
+{
+    if (m_inotify < 0)
+        return;
+    if (m_folderWatch >= 0)
+        ::inotify_rm_watch(m_inotify, m_folderWatch);
+    // Edits in place are named too (IN_MODIFY, IN_CLOSE_WRITE), so no watch per file is needed.
+    m_folderWatch = ::inotify_add_watch(m_inotify, m_folder.c_str(),
+                                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY
+                                            | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF
+                                            | IN_ONLYDIR);
+}
+
+void KorvanaCloudFolderStore::readFolderEvents()
+{
+    std::unordered_set<std::string> names;
+    bool lostTrack = false;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (const char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))
+                lostTrack = true;  // events were dropped, or the folder itself went
+            else if (event->len > 0)
+                names.insert(event->name);
+        }
+    }
+    if (lostTrack) {
+        armFolderWatch();
+        rescan();
+        return;
+    }
+    QStringList changed;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const std::string& name : names) {
+            const std::optional<std::string> key = keyForFileName(name);
+            if (!key)
+                continue;
+            const std::optional<FileSignature> now = signatureOf(name);
+            const auto known = m_known.find(name);
+            if (now && (known == m_known.end() || !(known->second == *now))) {
+                m_known[name] = *now;
+                changed << QString::fromStdString(*key);
+            } else if (!now && known != m_known.end()) {
+                m_known.erase(known);
+                changed << QString::fromStdString(*key);
+            }
+        }
+    }
+    if (!changed.isEmpty())
+        emit changedExternally(changed);
+}
+
+std::optional<KorvanaCloudFolderStore::FileSignature> KorvanaCloudFolderStore::signatureOf(const std::string& fileName) const
+{
+    struct stat info {};
+    if (::lstat((m_folder / fileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }
 
 KorvanaCloudFolderStore::Snapshot KorvanaCloudFolderStore::scanFolder() const
@@ -291,10 +472,10 @@ KorvanaCloudFolderStore::Snapshot KorvanaCloudFolderStore::scanFolder() const
         if (!keyForFileName(name))
             continue;
         struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
-        snapshot[std::string(name)] = FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim),
-                                                    nanoseconds(info.st_ctim)};
+        snapshot.emplace(std::string(name), FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim),
+                                                          nanoseconds(info.st_ctim)});
     }
     ::closedir(dir);
     return snapshot;
@@ -302,26 +483,25 @@ KorvanaCloudFolderStore::Snapshot KorvanaCloudFolderStore::scanFolder() const
 
 void KorvanaCloudFolderStore::recordOwnChange(const std::string& fileName, ino_t ownInode)
 {
-    struct stat info {};
-    const int found = ::stat((m_folder / fileName).c_str(), &info);
+    const std::optional<FileSignature> now = signatureOf(fileName);
     // Another process may have replaced the file between our rename and this look: that file
-    // is not ours, and the next scan must report it.
-    if (found == 0 && ownInode != 0 && info.st_ino != ownInode)
+    // is not ours, and the next look must report it.
+    if (now && ownInode != 0 && now->inode != ownInode)
         return;
-    if (found == 0)
-        m_known[fileName] = FileSignature{info.st_ino, info.st_size, nanoseconds(info.st_mtim),
-                                          nanoseconds(info.st_ctim)};
+    if (now)
+        m_known[fileName] = *now;
     else
         m_known.erase(fileName);
 }
 
 void KorvanaCloudFolderStore::rescan()
 {
+    if (m_inotify >= 0 && m_folderWatch < 0)
+        armFolderWatch();  // the folder may be back
     QStringList changed;
-    Snapshot now;
     {
         std::lock_guard lock(m_mutex);
-        now = scanFolder();
+        Snapshot now = scanFolder();
         for (const auto& [name, signature] : now) {
             const auto known = m_known.find(name);
             if (known == m_known.end() || !(known->second == signature))
@@ -331,34 +511,7 @@ void KorvanaCloudFolderStore::rescan()
             if (!now.count(name))
                 changed << QString::fromStdString(*keyForFileName(name));
         }
-        m_known = now;
-    }
-    // Edits made in place only reach a watch on the file itself. A replaced file is a new
-    // inode, so its watch is renewed whenever the inode differs from the one last watched.
-    if (m_watcher) {
-        const QStringList watched = m_watcher->files();
-        std::set<std::string> stillPresent;
-        for (const auto& [name, signature] : now) {
-            stillPresent.insert(name);
-            const QString path = QString::fromStdString((m_folder / name).string());
-            const auto armed = m_watchedInodes.find(name);
-            if (armed != m_watchedInodes.end() && armed->second == signature.inode && watched.contains(path))
-                continue;
-            if (watched.contains(path))
-                m_watcher->removePath(path);
-            m_watcher->addPath(path);
-            m_watchedInodes[name] = signature.inode;
-        }
-        for (auto it = m_watchedInodes.begin(); it != m_watchedInodes.end();) {
-            if (stillPresent.count(it->first)) {
-                ++it;
-                continue;
-            }
-            const QString path = QString::fromStdString((m_folder / it->first).string());
-            if (watched.contains(path))
-                m_watcher->removePath(path);
-            it = m_watchedInodes.erase(it);
-        }
+        m_known = std::move(now);
     }
     if (!changed.isEmpty())
         emit changedExternally(changed);
@@ -366,16 +519,38 @@ void KorvanaCloudFolderStore::rescan()
 
 void KorvanaCloudFolderStore::removeStaleTemporaryFiles()
 {
-    // Left behind only by a writer that was killed between creating and renaming its file.
+    // Left behind only by a writer that was killed between creating and renaming its file: one
+    // whose process is gone, or that is older than any write takes.
     namespace fs = std::filesystem;
-    std::error_code ec;
     const auto cutoff = fs::file_time_type::clock::now() - kStaleTemporaryAge;
-    for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    auto isOld = [&](const fs::directory_entry& entry) {
         std::error_code statError;
-        if (name.starts_with(kTemporaryPrefix) && it->last_write_time(statError) < cutoff && !statError)
-            fs::remove(it->path(), statError);
+        const auto written = entry.last_write_time(statError);
+        return !statError && written < cutoff;
+    };
+    for (const fs::path& staging : {m_staging, m_folder / kStagingInsideFolder}) {
+        std::error_code ec;
+        for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+            const pid_t writer = writerOfTemporary(it->path().filename().string());
+            std::error_code ignored;
+            if (writer != 0 && it->is_regular_file(ignored) && (processIsGone(writer) || isOld(*it)))
+                fs::remove(it->path(), ignored);
+        }
     }
+    // The folder may hold tens of thousands of keys: a plain pass that looks only at names.
+    DIR* dir = ::opendir(m_folder.c_str());
+    if (!dir)
+        return;
+    const std::int64_t cutoffNs = nanoseconds(timespec{::time(nullptr), 0})
+        - std::chrono::duration_cast<std::chrono::nanoseconds>(kStaleTemporaryAge).count();
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info {};
+        if (std::string_view(entry->d_name).starts_with(kLegacyTemporaryPrefix)
+            && ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && nanoseconds(info.st_mtim) < cutoffNs)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace korvana

@@ -2,10 +2,11 @@
 //
 // KorvanaCloudFolderStore: the user's cross-device key -> bytes store. Each key is one file in
 // a folder that a file-sync engine (Syncthing, Nextcloud, ...) mirrors between devices. A
-// write goes to a hidden temporary file that is flushed and then renamed over the old one,
-// so a reader (or a sync engine) only ever sees a complete old or a complete new value, even
-// when the writer is killed. Key text is percent-encoded into the file name, so no key can
-// name a file outside the folder. When the folder changes under us (another device's data
+// write goes to a temporary file outside the synced folder (on its filesystem) that is flushed
+// and then renamed over the old one, so a reader (or a sync engine) only ever sees a complete
+// old or a complete new value, even when the writer is killed; what a killed writer left is
+// removed by the next store opened on the folder. Key text is percent-encoded into the file
+// name, so no key can name a file outside the folder. When the folder changes under us (another device's data
 // arriving), changedExternally() names the keys that changed; our own writes are not reported.
 //
 //   auto& cloud = korvana::KorvanaCloudFolderStore::shared();   // ~/.local/share/korvana/cloud-kv
@@ -24,11 +25,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 class QFileSystemWatcher;
+class QSocketNotifier;
 
 namespace korvana {
 
@@ -61,8 +63,15 @@ public:
     bool setData(std::string_view key, std::string_view bytes) override;
     bool remove(std::string_view key) override;
     bool synchronize() override;
+    // Updates on this machine take turns on the folder (an advisory lock on it), so no other
+    // update, in this process or another, comes between the read and the write. Waits at most
+    // a few seconds for the turn; false when it did not come.
+    bool update(std::string_view key, const Change& change) override;
 
     const std::filesystem::path& folder() const { return m_folder; }
+    // Where temporary files are written: korvanaDataDirectory() / "cloud-kv-staging" when that
+    // is on the folder's filesystem and outside it, else folder() / ".korvana-tmp".
+    std::filesystem::path stagingFolder() const;
     // Starts reporting external changes; needs a running Qt event loop in this thread.
     void startWatching();
 
@@ -79,20 +88,32 @@ private:
         std::int64_t changedNs = 0;
         bool operator==(const FileSignature&) const = default;
     };
-    using Snapshot = std::map<std::string, FileSignature>;  // by file name
+    using Snapshot = std::unordered_map<std::string, FileSignature>;  // by file name
 
     Snapshot scanFolder() const;
+    // With m_mutex held: the signature of one key file, nothing when it is not a regular file.
+    std::optional<FileSignature> signatureOf(const std::string& fileName) const;
+    // Compares the whole folder with what is known; for a start and for lost events.
     void rescan();
+    // Compares only the entries the folder watch named.
+    void readFolderEvents();
+    void watchFolder();
+    void armFolderWatch();
     void removeStaleTemporaryFiles();
     // With m_mutex held. ownInode: the inode this object wrote, when known.
     void recordOwnChange(const std::string& fileName, ino_t ownInode = 0);
 
     std::filesystem::path m_folder;
     mutable std::mutex m_mutex;
+    std::filesystem::path m_staging;  // where temporary files are written
     Snapshot m_known;  // the folder as this object last wrote or saw it
     bool m_entriesPending = false;  // a folder flush failed and is still owed
-    QFileSystemWatcher* m_watcher = nullptr;
-    std::map<std::string, ino_t> m_watchedInodes;  // file watches, by the inode they were set on
+    // One inotify watch on the folder names each entry added, replaced, edited in place or
+    // removed, so a change costs a look at that entry, not at the whole folder.
+    int m_inotify = -1;
+    int m_folderWatch = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QFileSystemWatcher* m_fallbackWatcher = nullptr;  // when inotify is not available
 };
 
 }  // namespace korvana

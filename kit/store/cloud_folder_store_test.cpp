@@ -11,12 +11,18 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace korvana {
 namespace {
@@ -104,18 +110,99 @@ TEST_F(CloudFolderStoreTest, RefusesAndIgnoresOversizeValues)
     EXPECT_EQ(store.data("over"), std::nullopt);
     std::ofstream(folder() / "big") << limit << "y";
     EXPECT_EQ(store.data("big"), std::nullopt);
+}
+
+// Only a regular file holds a value; a FIFO must not block the reader until a writer comes.
+TEST_F(CloudFolderStoreTest, AnythingButARegularFileReadsAsAbsent)
+{
+    KorvanaCloudFolderStore store(folder());
+    ASSERT_TRUE(store.setData("plain", "value"));
+    ASSERT_EQ(::mkfifo((folder() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(folder() / "fifo", folder() / "link-to-fifo");
+    fs::create_symlink(folder() / "plain", folder() / "link-to-plain");
+    fs::create_symlink(folder() / "nowhere", folder() / "dangling");
     fs::create_directory(folder() / "dir");
-    EXPECT_EQ(store.data("dir"), std::nullopt);
+    for (const char* key : {"fifo", "link-to-fifo", "link-to-plain", "dangling", "dir"}) {
+        auto read = std::async(std::launch::async, [&store, key] { return store.data(key); });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Release the blocked reader so the test can end.
+            const int writer = ::open((folder() / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << key << ": reading blocked";
+            read.wait();
+            ::close(writer);
+            continue;
+        }
+        EXPECT_EQ(read.get(), std::nullopt) << key;
+    }
+    EXPECT_EQ(store.data("plain"), "value");
+    KorvanaCloudFolderStore reopened(folder());  // the start-up scan passes them by as well
+    EXPECT_EQ(reopened.data("fifo"), std::nullopt);
 }
 
 TEST_F(CloudFolderStoreTest, RemovesOnlyStaleTemporaryFiles)
 {
-    fs::create_directories(folder());
-    std::ofstream(folder() / ".korvana-tmp-1-1") << "left by a killed writer";
-    std::ofstream(folder() / ".korvana-tmp-2-1") << "being written right now";
-    fs::last_write_time(folder() / ".korvana-tmp-1-1", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string self = std::to_string(getpid());
+    const fs::path staging = KorvanaCloudFolderStore(folder()).stagingFolder();
+    const auto hoursAgo = [](int hours) { return fs::file_time_type::clock::now() - std::chrono::hours(hours); };
+    const struct {
+        fs::path file;
+        int ageHours;
+        bool kept;
+    } cases[] = {
+        {staging / (std::to_string(gone) + "-1.tmp"), 0, false},  // its writer was killed
+        {staging / (self + "-1.tmp"), 0, true},                   // being written right now
+        {staging / (self + "-2.tmp"), 2, false},                  // no write takes that long
+        {staging / "notes.txt", 2, true},                         // not ours
+        {folder() / ".korvana-tmp-1-1", 2, false},                // an earlier version's, old
+        {folder() / ".korvana-tmp-2-1", 0, true},                 // an earlier version's, recent
+    };
+    for (const auto& c : cases) {
+        std::ofstream(c.file) << "partial";
+        fs::last_write_time(c.file, hoursAgo(c.ageHours));
+    }
     KorvanaCloudFolderStore store(folder());
-    EXPECT_EQ(entries(), std::set<std::string>{".korvana-tmp-2-1"});
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(c.file), c.kept) << c.file;
+}
+
+// A writer killed in the middle of a write leaves nothing a sync engine would copy: the folder
+// holds only complete values, and the next start removes the killed writer's temporary file.
+TEST_F(CloudFolderStoreTest, KilledWriterLeavesNothingInTheFolder)
+{
+    // The suite's data folder beside the cloud folder, so both are on one filesystem.
+    const char* const savedDataHome = std::getenv("XDG_DATA_HOME");
+    const std::string restoreDataHome = savedDataHome ? savedDataHome : "";
+    ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { ::setenv("XDG_DATA_HOME", value.c_str(), 1); }
+    } restore{restoreDataHome};
+    ASSERT_EQ(KorvanaCloudFolderStore(folder()).stagingFolder(), m_dir / "data" / "korvana" / "cloud-kv-staging");
+    const std::string value(KorvanaCloudFolderStore::kMaxValueBytes, 'v');
+    for (int round = 0; round < 3; ++round) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            KorvanaCloudFolderStore store(folder());
+            for (;;)
+                store.setData("k", value);
+        }
+        ASSERT_GT(writer, 0);
+        for (int i = 0; i < 500 && !fs::exists(folder() / "k"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(7 * round + 3));
+        ::kill(writer, SIGKILL);
+        ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+
+        EXPECT_EQ(entries(), std::set<std::string>{"k"}) << round;
+        KorvanaCloudFolderStore reopened(folder());
+        EXPECT_EQ(reopened.data("k"), value);
+        EXPECT_TRUE(fs::is_empty(reopened.stagingFolder())) << round;
+    }
 }
 
 // Another device's data arrives through the sync engine; this object's own writes stay silent.

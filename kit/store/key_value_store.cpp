@@ -8,6 +8,12 @@
 
 namespace korvana {
 
+bool KorvanaKeyValueStore::update(std::string_view key, const Change& change)
+{
+    const std::optional<std::string> next = change(data(key));
+    return next ? setData(key, *next) : remove(key);
+}
+
 std::filesystem::path korvanaDataDirectory()
 {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,17 +22,26 @@ namespace korvana {
 
 class KorvanaKeyValueStore {
 public:
+    // Given the stored bytes (nothing when there are none), the bytes to store instead, or
+    // nothing to remove the key.
+    using Change = std::function<std::optional<std::string>(const std::optional<std::string>& stored)>;
+
     virtual ~KorvanaKeyValueStore() = default;
 
     // The bytes stored under key, or nothing when there are none or they cannot be read.
     virtual std::optional<std::string> data(std::string_view key) const = 0;
-    // Stores bytes under key, replacing what was there. True once the value is durable.
+    // Stores bytes under key, replacing what was there. True once the value is durable; false
+    // when it is not (a store may keep it and retry, see the implementation).
     virtual bool setData(std::string_view key, std::string_view bytes) = 0;
     // Forgets key. Removing a key that is not stored succeeds.
     virtual bool remove(std::string_view key) = 0;
     // Flushes whatever is not yet on disk. Every setData is already durable when it returns,
     // so this only settles the folder entries; the result may be ignored.
     virtual bool synchronize() = 0;
+    // Reads key, applies change and stores the result, with no other writer of the key, in
+    // this process or another, in between; the stores below override it to guarantee that.
+    // This plain form only reads and then writes. True once the result is durable.
+    virtual bool update(std::string_view key, const Change& change);
 };
 
 // The suite's own data folder: $XDG_DATA_HOME/korvana, or ~/.local/share/korvana when

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/local_defaults_store.h"
 
-#include <sqlite3.h>
+#include <QCoreApplication>
+#include <QThread>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 
@@ -10,12 +17,31 @@ namespace korvana {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
+// The UI thread waits this long for a lock another connection holds, and only until it once
+// found the file locked; a change that does not get the lock goes to the background thread,
+// which waits as long as any write may take.
+constexpr int kUiBusyWaitMs = 150;
+constexpr int kBusyWaitMs = 10000;
+constexpr int kBusyPollMs = 20;
+constexpr auto kFirstRetryDelay = std::chrono::milliseconds(250);
+constexpr auto kLongestRetryDelay = std::chrono::milliseconds(5000);
 
 bool isDamage(int rc)
 {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isLockContention(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool onUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 // Owns one prepared statement.
@@ -45,14 +71,18 @@ private:
     int m_rc = SQLITE_OK;
 };
 
+int exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
 // Sets the connection up and proves the file is a readable database. Returns an SQLite code.
 int configure(sqlite3* db)
 {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                             "CREATE TABLE IF NOT EXISTS korvana_defaults ("
                             "key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)"}) {
-        if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        if (int rc = exec(db, sql); rc != SQLITE_OK)
             return rc;
     }
     Statement check(db, "PRAGMA quick_check(1)");
@@ -63,6 +93,110 @@ int configure(sqlite3* db)
         return rc;
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     return verdict && std::string_view(verdict) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+// Reads the bytes under key into value (nothing when absent). Returns an SQLite code.
+int readValue(sqlite3* db, std::string_view key, std::optional<std::string>& value)
+{
+    Statement select(db, "SELECT value FROM korvana_defaults WHERE key = ?1");
+    int rc = select.prepareResult();
+    if (rc == SQLITE_OK)
+        rc = select.bindText(1, key);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(select.get());
+    if (rc == SQLITE_ROW) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select.get(), 0));
+        const int size = sqlite3_column_bytes(select.get(), 0);
+        value = bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+        return SQLITE_OK;
+    }
+    value.reset();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Stores value under key, or removes key for nothing. Returns an SQLite code.
+int writeValue(sqlite3* db, std::string_view key, const std::optional<std::string>& value)
+{
+    Statement write(db, value ? "INSERT INTO korvana_defaults (key, value) VALUES (?1, ?2) "
+                                "ON CONFLICT (key) DO UPDATE SET value = excluded.value"
+                              : "DELETE FROM korvana_defaults WHERE key = ?1");
+    int rc = write.prepareResult();
+    if (rc == SQLITE_OK)
+        rc = write.bindText(1, key);
+    if (rc == SQLITE_OK && value)
+        rc = write.bindBlob(2, *value);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(write.get());
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Takes the file's write lock at once, so reading and writing inside happen as one step for
+// every other connection and process.
+int beginWrite(sqlite3* db)
+{
+    return exec(db, "BEGIN IMMEDIATE");
+}
+
+// Applies each change to the value it finds, in order, and commits; rolls back on failure.
+template <typename Changes>
+int applyAndCommit(sqlite3* db, const Changes& changes)
+{
+    int rc = SQLITE_OK;
+    for (const auto& pending : changes) {
+        std::optional<std::string> stored;
+        rc = readValue(db, pending.key, stored);
+        if (rc == SQLITE_OK)
+            rc = writeValue(db, pending.key, pending.change(stored));
+        if (rc != SQLITE_OK)
+            break;
+    }
+    if (rc == SQLITE_OK)
+        rc = exec(db, "COMMIT");
+    if (rc != SQLITE_OK)
+        exec(db, "ROLLBACK");
+    return rc;
+}
+
+// A read-only URI for path; immutable reads without taking locks or making the journal files.
+std::string readOnlyUri(const std::filesystem::path& path, bool immutable)
+{
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + (immutable ? "?immutable=1" : "?mode=ro");
+}
+
+std::string cannotSaveText(int rc, const std::filesystem::path& path)
+{
+    const int primary = rc & 0xff;
+    std::string reason;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        reason = path.string() + " is locked by another program";
+    else if (primary == SQLITE_FULL)
+        reason = "the disk is full";
+    else if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM
+             || primary == SQLITE_AUTH || primary == SQLITE_IOERR)
+        reason = path.string() + " cannot be written";
+    else
+        reason = sqlite3_errstr(rc);
+    return "Settings cannot be saved: " + reason + ". Changes are kept until you quit.";
+}
+
+// The background connection's busy handler: waits as long as a write may take, but gives up at
+// once when the store is closing.
+int backgroundBusyHandler(void* stopping, int count)
+{
+    if (static_cast<const std::atomic<bool>*>(stopping)->load() || count * kBusyPollMs >= kBusyWaitMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPollMs));
+    return 1;
 }
 
 std::string utcStamp()
@@ -86,6 +220,13 @@ KorvanaLocalDefaultsStore::KorvanaLocalDefaultsStore(std::filesystem::path path)
 
 KorvanaLocalDefaultsStore::~KorvanaLocalDefaultsStore()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
     std::lock_guard lock(m_mutex);
     close();
 }
@@ -104,7 +245,7 @@ std::filesystem::path KorvanaLocalDefaultsStore::defaultPath()
 bool KorvanaLocalDefaultsStore::isPersistent() const
 {
     std::lock_guard lock(m_mutex);
-    return m_persistent;
+    return m_openResult == SQLITE_OK && m_pending.empty();
 }
 
 std::optional<std::filesystem::path> KorvanaLocalDefaultsStore::setAsidePath() const
@@ -113,31 +254,75 @@ std::optional<std::filesystem::path> KorvanaLocalDefaultsStore::setAsidePath() c
     return m_setAside;
 }
 
+std::string KorvanaLocalDefaultsStore::cannotSaveNotice() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_notice;
+}
+
+void KorvanaLocalDefaultsStore::setCannotSaveHandler(std::function<void(const std::string&)> handler)
+{
+    const std::string notice = cannotSaveNotice();
+    std::lock_guard lock(m_noticeMutex);
+    m_noticeHandler = std::move(handler);
+    if (m_noticeHandler && !notice.empty())
+        m_noticeHandler(notice);
+}
+
+int KorvanaLocalDefaultsStore::busyWaitMs() const
+{
+    if (!onUiThread())
+        return kBusyWaitMs;
+    return m_lockContended ? 0 : kUiBusyWaitMs;
+}
+
 void KorvanaLocalDefaultsStore::open() const
 {
     std::error_code ec;
     std::filesystem::create_directories(m_path.parent_path(), ec);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int rc = sqlite3_open_v2(m_path.c_str(), &m_db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK)
-            rc = configure(m_db);
+        int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         if (rc == SQLITE_OK) {
-            m_persistent = true;
+            sqlite3_busy_timeout(m_db, busyWaitMs());
+            rc = configure(m_db);
+        }
+        m_openResult = rc;
+        if (rc == SQLITE_OK) {
+            m_writable = true;
             return;
         }
+        if (isLockContention(rc) && onUiThread())
+            m_lockContended = true;
         close();
         if (!isDamage(rc))
             break;
         setAsideDamagedFile();
     }
-    // No usable file (unwritable folder, a lock held for too long, a file that cannot be moved
-    // aside): keep this run's values in memory rather than stop the app.
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK
-        || configure(m_db) != SQLITE_OK)
+    m_writable = false;
+    openForReading();
+}
+
+void KorvanaLocalDefaultsStore::openForReading() const
+{
+    // What is on disk stays readable when it cannot be written (a lock held elsewhere, a
+    // read-only folder). In a folder nobody may write to, SQLite cannot make the files a shared
+    // read needs; there, and only there, nothing can change the file under us, so it is read
+    // without locking.
+    for (bool immutable : {false, true}) {
+        if (immutable && ::access(m_path.parent_path().c_str(), W_OK) == 0)
+            break;
+        if (sqlite3_open_v2(readOnlyUri(m_path, immutable).c_str(), &m_db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+            == SQLITE_OK) {
+            sqlite3_busy_timeout(m_db, busyWaitMs());
+            std::optional<std::string> probe;
+            const int rc = readValue(m_db, "", probe);
+            if (rc == SQLITE_OK || isLockContention(rc))
+                return;
+        }
         close();
-    m_persistent = false;
+    }
 }
 
 void KorvanaLocalDefaultsStore::close() const
@@ -169,7 +354,7 @@ void KorvanaLocalDefaultsStore::setAsideDamagedFile() const
 
 bool KorvanaLocalDefaultsStore::recoverFrom(int rc) const
 {
-    if (!isDamage(rc) || !m_persistent)
+    if (!isDamage(rc) || !m_writable)
         return false;
     close();
     setAsideDamagedFile();
@@ -180,68 +365,186 @@ bool KorvanaLocalDefaultsStore::recoverFrom(int rc) const
 std::optional<std::string> KorvanaLocalDefaultsStore::data(std::string_view key) const
 {
     std::lock_guard lock(m_mutex);
+    if (!m_db)
+        open();
+    std::optional<std::string> value;
     for (int attempt = 0; attempt < 2 && m_db; ++attempt) {
-        Statement select(m_db, "SELECT value FROM korvana_defaults WHERE key = ?1");
-        int rc = select.prepareResult();
+        sqlite3_busy_timeout(m_db, busyWaitMs());
+        const int rc = readValue(m_db, key, value);
         if (rc == SQLITE_OK)
-            rc = select.bindText(1, key);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(select.get());
-        if (rc == SQLITE_ROW) {
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select.get(), 0));
-            const int size = sqlite3_column_bytes(select.get(), 0);
-            return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
-        }
-        if (rc == SQLITE_DONE || attempt > 0 || !recoverFrom(rc))
+            break;
+        value.reset();
+        if (isLockContention(rc) && onUiThread())
+            m_lockContended = true;
+        if (attempt > 0 || !recoverFrom(rc))
             break;
     }
-    return std::nullopt;
+    // Changes still waiting for the file are this run's truth.
+    for (const PendingChange& pending : m_pending) {
+        if (pending.key == key)
+            value = pending.change(value);
+    }
+    return value;
 }
 
 bool KorvanaLocalDefaultsStore::setData(std::string_view key, std::string_view bytes)
 {
-    std::lock_guard lock(m_mutex);
-    for (int attempt = 0; attempt < 2 && m_db; ++attempt) {
-        Statement upsert(m_db, "INSERT INTO korvana_defaults (key, value) VALUES (?1, ?2) "
-                               "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-        int rc = upsert.prepareResult();
-        if (rc == SQLITE_OK)
-            rc = upsert.bindText(1, key);
-        if (rc == SQLITE_OK)
-            rc = upsert.bindBlob(2, bytes);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(upsert.get());
-        if (rc == SQLITE_DONE)
-            return true;
-        if (attempt > 0 || !recoverFrom(rc))
-            break;
-    }
-    return false;
+    return commit({std::string(key), [value = std::string(bytes)](const std::optional<std::string>&) {
+                       return std::optional<std::string>(value);
+                   }});
 }
 
 bool KorvanaLocalDefaultsStore::remove(std::string_view key)
 {
-    std::lock_guard lock(m_mutex);
-    for (int attempt = 0; attempt < 2 && m_db; ++attempt) {
-        Statement erase(m_db, "DELETE FROM korvana_defaults WHERE key = ?1");
-        int rc = erase.prepareResult();
-        if (rc == SQLITE_OK)
-            rc = erase.bindText(1, key);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(erase.get());
-        if (rc == SQLITE_DONE)
-            return true;
-        if (attempt > 0 || !recoverFrom(rc))
-            break;
-    }
-    return false;
+    return commit({std::string(key), [](const std::optional<std::string>&) { return std::optional<std::string>(); }});
+}
+
+bool KorvanaLocalDefaultsStore::update(std::string_view key, const Change& change)
+{
+    return commit({std::string(key), change});
 }
 
 bool KorvanaLocalDefaultsStore::synchronize()
 {
-    // With synchronous=FULL every commit already reached the disk.
+    // With synchronous=FULL every commit already reached the disk; only held-back changes are
+    // not there, and the background thread is retrying them.
     std::lock_guard lock(m_mutex);
-    return m_db != nullptr;
+    return m_openResult == SQLITE_OK && m_pending.empty();
+}
+
+bool KorvanaLocalDefaultsStore::commit(PendingChange change)
+{
+    std::optional<std::string> notice;
+    bool durable = false;
+    {
+        std::lock_guard lock(m_mutex);
+        // Earlier changes that did not land go first, in one transaction with this one, so the
+        // file never holds a later change without an earlier one.
+        m_pending.push_back(std::move(change));
+        int rc = SQLITE_OK;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!m_writable) {  // try the file again: the lock may be gone, the folder writable
+                close();
+                open();
+            }
+            if (!m_writable) {
+                rc = m_openResult;
+                break;
+            }
+            sqlite3_busy_timeout(m_db, busyWaitMs());
+            rc = beginWrite(m_db);
+            if (rc == SQLITE_OK)
+                rc = applyAndCommit(m_db, m_pending);
+            if (rc == SQLITE_OK || attempt > 0 || !recoverFrom(rc))
+                break;
+        }
+        if (rc == SQLITE_OK) {
+            m_pending.clear();
+            m_lockContended = false;
+            durable = true;
+        } else {
+            if (isLockContention(rc) && onUiThread())
+                m_lockContended = true;
+            notice = noteFailure(rc, isLockContention(rc) && !onUiThread());
+            startWorker();
+        }
+    }
+    m_wake.notify_all();
+    announce(notice);
+    return durable;
+}
+
+std::optional<std::string> KorvanaLocalDefaultsStore::noteFailure(int rc, bool lockWaitExhausted)
+{
+    // A lock another instance holds for a moment is no news: the background thread waits it
+    // out. Anything else, or a lock held through the whole wait, is.
+    if ((isLockContention(rc) && !lockWaitExhausted) || !m_notice.empty() || m_stopping)
+        return std::nullopt;
+    m_notice = cannotSaveText(rc, m_path);
+    return m_notice;
+}
+
+void KorvanaLocalDefaultsStore::announce(const std::optional<std::string>& notice)
+{
+    if (!notice)
+        return;
+    std::lock_guard lock(m_noticeMutex);
+    if (m_noticeHandler)
+        m_noticeHandler(*notice);
+}
+
+void KorvanaLocalDefaultsStore::startWorker()
+{
+    if (!m_worker.joinable() && !m_stopping)
+        m_worker = std::thread([this] { retryPending(); });
+}
+
+void KorvanaLocalDefaultsStore::retryPending()
+{
+    // Its own connection, which may wait for the lock as long as a write takes without
+    // holding m_mutex, so readers and the UI thread carry on meanwhile.
+    sqlite3* db = nullptr;
+    auto delay = kFirstRetryDelay;
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (m_pending.empty()) {
+            sqlite3_close_v2(db);  // holds nothing open while idle
+            db = nullptr;
+            delay = kFirstRetryDelay;
+            m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+            continue;
+        }
+        lock.unlock();
+        int rc = SQLITE_OK;
+        int moved = 0;
+        if (db && (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)) {
+            sqlite3_close_v2(db);  // the file was set aside as damaged; follow the path
+            db = nullptr;
+        }
+        if (!db) {
+            rc = sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_busy_handler(db, backgroundBusyHandler, &m_stopping);
+                rc = configure(db);
+            }
+            if (rc != SQLITE_OK) {
+                sqlite3_close_v2(db);
+                db = nullptr;
+            }
+        }
+        if (rc == SQLITE_OK)
+            rc = beginWrite(db);
+        std::deque<PendingChange> batch;
+        if (rc == SQLITE_OK) {
+            // Taken once the write lock is held: no other connection can land a change now,
+            // so the batch stays the front of the queue until it is removed below.
+            {
+                std::lock_guard taking(m_mutex);
+                batch = m_pending;
+            }
+            rc = applyAndCommit(db, batch);
+        }
+        lock.lock();
+        if (rc == SQLITE_OK) {
+            m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(batch.size()));
+            m_lockContended = false;
+            if (!m_writable) {  // the file takes writes again; the next use reopens it for them
+                close();
+                m_openResult = SQLITE_OK;
+            }
+            delay = kFirstRetryDelay;
+            continue;
+        }
+        const std::optional<std::string> notice = noteFailure(rc, true);
+        lock.unlock();
+        announce(notice);
+        lock.lock();
+        m_wake.wait_for(lock, delay, [this] { return m_stopping.load(); });
+        delay = std::min<std::chrono::milliseconds>(delay * 2, kLongestRetryDelay);
+    }
+    lock.unlock();
+    sqlite3_close_v2(db);
 }
 
 }  // namespace korvana

@@ -2,15 +2,25 @@
 #include "store/local_defaults_store.h"
 #include "store/store_settings.h"
 #include "suite/korvana_app_id.h"
+#include "core/testing/qt_application.h"
 #include "core/testing/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace korvana {
 namespace {
@@ -114,14 +124,193 @@ TEST_F(LocalDefaultsStoreTest, DamagedFileIsSetAsideAndReplaced)
     }
 }
 
-TEST_F(LocalDefaultsStoreTest, UnusableLocationKeepsValuesInMemory)
+// Collects what the store tells the user.
+struct Notices {
+    explicit Notices(KorvanaLocalDefaultsStore& store)
+    {
+        store.setCannotSaveHandler([this](const std::string& text) {
+            std::lock_guard lock(mutex);
+            texts.push_back(text);
+        });
+    }
+    std::vector<std::string> seen()
+    {
+        std::lock_guard lock(mutex);
+        return texts;
+    }
+    std::mutex mutex;
+    std::vector<std::string> texts;
+};
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A change the file cannot take is not reported as saved; it stays readable for this run, the
+// user hears about it once, and it reaches the file with the first later write that can.
+TEST_F(LocalDefaultsStoreTest, UnsavedChangesSayFalseAndLandOnALaterWrite)
 {
     std::ofstream(m_dir / "sub") << "a file where the folder should be";
     KorvanaLocalDefaultsStore store(file());
+    Notices notices(store);
     EXPECT_FALSE(store.isPersistent());
-    EXPECT_TRUE(store.setData("k", "v"));
+    EXPECT_FALSE(store.setData("k", "v"));
+    EXPECT_FALSE(store.setData("gone", "x"));
+    EXPECT_FALSE(store.remove("gone"));
     EXPECT_EQ(store.data("k"), "v");
+    EXPECT_EQ(store.data("gone"), std::nullopt);
+    EXPECT_FALSE(store.synchronize());
+    ASSERT_EQ(notices.seen().size(), 1u);
+    EXPECT_EQ(notices.seen()[0].rfind("Settings cannot be saved: " + file().string() + " cannot be written.", 0), 0u)
+        << notices.seen()[0];
+    EXPECT_EQ(store.cannotSaveNotice(), notices.seen()[0]);
     EXPECT_TRUE(fs::is_regular_file(m_dir / "sub"));
+
+    fs::remove(m_dir / "sub");
+    EXPECT_TRUE(store.setData("k2", "w"));
+    EXPECT_TRUE(store.isPersistent());
+    KorvanaLocalDefaultsStore reopened(file());
+    EXPECT_EQ(reopened.data("k"), "v");
+    EXPECT_EQ(reopened.data("k2"), "w");
+    EXPECT_EQ(reopened.data("gone"), std::nullopt);
+    EXPECT_EQ(notices.seen().size(), 1u);
+}
+
+// In a folder nobody may write to, what is on disk stays readable and a change is not
+// claimed as saved.
+TEST_F(LocalDefaultsStoreTest, ReadOnlyFolderStillReadsWhatIsOnDisk)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    ASSERT_TRUE(KorvanaLocalDefaultsStore(file()).setData("stored", "on disk"));
+    fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    struct Writable {
+        fs::path folder;
+        ~Writable() { fs::permissions(folder, fs::perms::owner_all); }
+    } restore{file().parent_path()};
+
+    KorvanaLocalDefaultsStore store(file());
+    Notices notices(store);
+    EXPECT_EQ(store.data("stored"), "on disk");
+    EXPECT_FALSE(store.setData("new", "x"));
+    EXPECT_EQ(store.data("new"), "x");
+    EXPECT_EQ(store.data("stored"), "on disk");
+    ASSERT_EQ(notices.seen().size(), 1u);
+    EXPECT_NE(notices.seen()[0].find(" cannot be written."), std::string::npos) << notices.seen()[0];
+
+    fs::permissions(file().parent_path(), fs::perms::owner_all);
+    EXPECT_TRUE(store.setData("later", "y"));
+    KorvanaLocalDefaultsStore reopened(file());
+    for (const auto& [key, value] : {std::pair{"stored", "on disk"}, {"new", "x"}, {"later", "y"}})
+        EXPECT_EQ(reopened.data(key), value) << key;
+}
+
+// Another process holding the file's lock until release() (or the end of the object).
+class LockHolder {
+public:
+    LockHolder(const fs::path& file, const char* sql)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            sqlite3* db = nullptr;
+            const bool locked = sqlite3_open(file.c_str(), &db) == SQLITE_OK
+                && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+            char answer = locked ? 'y' : 'n';
+            (void)!::write(fromChild[1], &answer, 1);
+            (void)!::read(toChild[0], &answer, 1);  // returns when the parent closes its end
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        m_release = toChild[1];
+        char answer = 'n';
+        m_locked = ::read(fromChild[0], &answer, 1) == 1 && answer == 'y';
+        ::close(fromChild[0]);
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return m_locked; }
+    void release()
+    {
+        if (m_pid <= 0)
+            return;
+        ::close(m_release);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_locked = false;
+};
+
+// Another instance holds the lock. The UI thread never waits long for it: a write returns
+// false at once, what is on disk stays readable where SQLite allows it, and the change lands
+// when the lock goes. A lock held past the longest wait is reported once.
+TEST_F(LocalDefaultsStoreTest, LockedFileNeitherFreezesTheUiNorLosesChanges)
+{
+    testing::qtApplication();  // this thread is the application's UI thread
+    const struct {
+        const char* name;
+        const char* lockSql;
+        bool openedBeforeTheLock;
+        bool readsDisk;
+        bool holdPastTheLongestWait;
+    } cases[] = {
+        {"a write in progress", "BEGIN IMMEDIATE; UPDATE korvana_defaults SET value = value", true, true, false},
+        {"locked for good from before the start",
+         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE korvana_defaults SET value = value", false, false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file().parent_path());
+        KorvanaLocalDefaultsStore(file()).setData("stored", "on disk");
+        std::optional<KorvanaLocalDefaultsStore> store;
+        if (c.openedBeforeTheLock)
+            store.emplace(file());
+        LockHolder other(file(), c.lockSql);
+        ASSERT_TRUE(other.locked());
+        if (!store)
+            store.emplace(file());
+        Notices notices(*store);
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(store->setData("mine", "first"));
+        EXPECT_FALSE(store->setData("mine", "second"));
+        EXPECT_EQ(store->data("stored"), c.readsDisk ? std::optional<std::string>("on disk") : std::nullopt);
+        EXPECT_EQ(store->data("mine"), "second");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the UI thread waited";
+
+        if (c.holdPastTheLongestWait) {
+            EXPECT_TRUE(waitUntil([&] { return !notices.seen().empty(); }, std::chrono::seconds(30)));
+            EXPECT_EQ(store->cannotSaveNotice(),
+                      "Settings cannot be saved: " + file().string()
+                          + " is locked by another program. Changes are kept until you quit.");
+        }
+        other.release();
+        EXPECT_TRUE(waitUntil([&] { return store->isPersistent(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(notices.seen().size(), c.holdPastTheLongestWait ? 1u : 0u);
+        store.reset();
+        KorvanaLocalDefaultsStore reopened(file());
+        EXPECT_EQ(reopened.data("mine"), "second");
+        EXPECT_EQ(reopened.data("stored"), "on disk");
+    }
 }
 
 TEST_F(LocalDefaultsStoreTest, SettingsFallBackToDefaultsUnlessOverridden)

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolbar/korvana_toast.h"
 
+#include "store/local_defaults_store.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace korvana {
@@ -8,6 +12,21 @@ namespace korvana {
 KorvanaToast::KorvanaToast(QObject* parent)
     : QObject(parent)
 {
+    showCannotSaveNoticeOf(KorvanaLocalDefaultsStore::shared());
+}
+
+void KorvanaToast::showCannotSaveNoticeOf(KorvanaLocalDefaultsStore& store)
+{
+    store.setCannotSaveHandler([toast = QPointer<KorvanaToast>(this)](const std::string& notice) {
+        // Queued to the toast's own thread, where the pointer may be checked safely.
+        QObject* context = QCoreApplication::instance();
+        if (!context)
+            return;
+        QMetaObject::invokeMethod(context, [toast, text = QString::fromStdString(notice)] {
+            if (toast)
+                toast->flash(text);
+        }, Qt::QueuedConnection);
+    });
 }
 
 void KorvanaToast::setDurationMs(int ms)

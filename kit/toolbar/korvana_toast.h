@@ -2,7 +2,8 @@
 //
 // KorvanaToast: the toolbar's short-lived confirmation line. flash(text) shows the text at once
 // and clears it 3.4 s later, but only if it still shows that same text: a newer toast keeps its
-// own full 3.4 s, while repeating the same text lets the earlier timer clear it early.
+// own full 3.4 s, while repeating the same text lets the earlier timer clear it early. It also
+// shows, once, that the local defaults cannot be saved (see KorvanaLocalDefaultsStore).
 //
 //   toast.flash("Blackout on");        // text == "Blackout on"; cleared 3.4 s later
 #pragma once
@@ -12,6 +13,8 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace korvana {
+
+class KorvanaLocalDefaultsStore;
 
 class KorvanaToast : public QObject {
     Q_OBJECT
@@ -30,6 +33,9 @@ public:
     void setDurationMs(int ms);
 
     Q_INVOKABLE void flash(const QString& text);
+    // Flashes the store's notice when its changes cannot be saved (on this object's thread,
+    // whichever thread found it). Made for the shared store at construction.
+    void showCannotSaveNoticeOf(KorvanaLocalDefaultsStore& store);
 
 signals:
     void textChanged();
