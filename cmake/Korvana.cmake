@@ -15,6 +15,8 @@
 #   korvana_fuzzer(share_decode_fuzz SOURCES f.cpp DEPS korvana::share [SECONDS 10])
 #       -> libFuzzer binary (clang builds with KORVANA_FUZZ only), run by CTest for a bounded time
 #   korvana_benchmark(theater_bench SOURCES b.cpp DEPS cinequill::theater)
+#   korvana_man_page(korvana.1)
+#       -> the page compressed at build time (as Debian keeps man pages) and installed in man1
 
 set(KORVANA_SOURCE_ROOT ${PROJECT_SOURCE_DIR})
 
@@ -124,4 +126,17 @@ function(korvana_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+function(korvana_man_page page)
+  get_filename_component(name ${page} NAME)
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+  # -n leaves the name and time out of the gzip header, so the package's bytes do not change
+  # from one build to the next.
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/${page} > ${compressed}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${page}
+    VERBATIM)
+  add_custom_target(man_${name} ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

@@ -44,7 +44,7 @@ class InstalledFiles(unittest.TestCase):
                          "share/applications/cinequill3d.desktop",
                          "share/metainfo/com.korvana.cinequill3d.metainfo.xml",
                          "share/icons/hicolor/scalable/apps/cinequill3d.svg",
-                         "share/man/man1/cinequill3d.1", "share/man/man1/korvana.1"):
+                         "share/man/man1/cinequill3d.1.gz", "share/man/man1/korvana.1.gz"):
             self.assertTrue(os.path.isfile(self.path(relative)), relative)
         for program in ("bin/cinequill3d", "bin/korvana"):
             self.assertTrue(os.access(self.path(program), os.X_OK), program)
@@ -63,7 +63,7 @@ class InstalledFiles(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
     def test_man_pages_render_without_warnings(self):
-        for page, name in (("cinequill3d.1", "CINEQUILL3D"), ("korvana.1", "KORVANA")):
+        for page, name in (("cinequill3d.1.gz", "CINEQUILL3D"), ("korvana.1.gz", "KORVANA")):
             env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
             r = run("man", "--warnings", "-E", "UTF-8", "-l", self.path("share/man/man1/" + page), env=env)
             self.assertEqual(r.returncode, 0, r.stderr)
