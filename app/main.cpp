@@ -3,6 +3,7 @@
 // Cinequill 3D: plan a home cinema in a live 3D room.
 #include "core/process_exit.h"
 #include "shell/app_startup.h"
+#include "shell/desktop_integration.h"
 #include "shell/qml_modules.h"
 
 #include <QGuiApplication>
@@ -13,12 +14,12 @@ namespace {
 
 int run(int argc, char* argv[])
 {
+    if (const auto status = cinequill::answerCommandLine(argc, argv))
+        return *status;
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("cinequill3d"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Cinequill 3D"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(CINEQUILL_VERSION));
-    QGuiApplication::setOrganizationName(QStringLiteral("korvana"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("cinequill3d"));
+    if (const auto status = cinequill::rejectUnknownArguments())
+        return *status;
+    cinequill::describeApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     cinequill::prepareGraphics();
 

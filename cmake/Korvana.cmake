@@ -6,13 +6,17 @@
 #       -> static library korvana_share, alias korvana::share; with QML_URI also a QML module
 #   cinequill_library(theater ...)   -> the same for the app: cinequill_theater, cinequill::theater
 #   korvana_test(share_codec_test SOURCES share_codec_test.cpp DEPS korvana::share [LABELS gui]
-#                [RESOURCE_LOCK avahi])
+#                [RESOURCE_LOCK avahi] [TEXTS])
 #       -> GoogleTest binary registered with CTest, each test case its own CTest test; tests that
 #          name the same RESOURCE_LOCK (a shared service) never run at the same time; its main
-#          (kit/core/testing/test_main.cpp) ends the process the way the application does
+#          (kit/core/testing/test_main.cpp) ends the process the way the application does; with
+#          TEXTS (it checks texts the user reads) every case runs once more, as "de_DE.<case>",
+#          under LC_ALL=de_DE.UTF-8, whose decimal comma must not reach those texts
 #   korvana_fuzzer(share_decode_fuzz SOURCES f.cpp DEPS korvana::share [SECONDS 10])
 #       -> libFuzzer binary (clang builds with KORVANA_FUZZ only), run by CTest for a bounded time
 #   korvana_benchmark(theater_bench SOURCES b.cpp DEPS cinequill::theater)
+#   korvana_man_page(korvana.1)
+#       -> the page compressed at build time (as Debian keeps man pages) and installed in man1
 
 set(KORVANA_SOURCE_ROOT ${PROJECT_SOURCE_DIR})
 
@@ -50,7 +54,7 @@ function(korvana_test name)
   if(NOT KORVANA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "TEXTS" "TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock korvana::test_main)
   target_compile_definitions(${name} PRIVATE
@@ -79,6 +83,18 @@ function(korvana_test name)
       LABELS "${labels}"
       TIMEOUT ${A_TIMEOUT}
       ${extra_properties})
+  if(A_TEXTS)
+    # One variable only: it reaches the test through CTest's own environment, which the
+    # `cmake -E env` above passes on.
+    gtest_discover_tests(${name}
+      TEST_PREFIX "de_DE."
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES
+        LABELS "${labels}"
+        TIMEOUT ${A_TIMEOUT}
+        ENVIRONMENT LC_ALL=de_DE.UTF-8
+        ${extra_properties})
+  endif()
   file(MAKE_DIRECTORY ${home}/data ${home}/config ${home}/cache ${home}/runtime)
   file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
@@ -109,4 +125,17 @@ function(korvana_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+function(korvana_man_page page)
+  get_filename_component(name ${page} NAME)
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+  # -n leaves the name and time out of the gzip header, so the package's bytes do not change
+  # from one build to the next.
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/${page} > ${compressed}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${page}
+    VERBATIM)
+  add_custom_target(man_${name} ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

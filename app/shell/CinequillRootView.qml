@@ -19,7 +19,7 @@ Item {
     readonly property alias toolbarSlot: toolbarSlot
 
     function formatted(value) {
-        return value.toLocaleString(Qt.locale("C"), "f", 1);
+        return DecimalText.fixed(value, 1);
     }
 
     KeyRouter {

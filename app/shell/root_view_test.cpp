@@ -2,6 +2,7 @@
 // The main window's controls over a real store, without a screen: state texts and their
 // colours follow the store, the sliders have their ranges and steps and write the store, and
 // the key router answers with the action of each shortcut key.
+#include "core/testing/german_locale.h"
 #include "core/testing/qt_application.h"
 #include "shell/key_router.h"
 #include "theater/cinequill_store.h"
@@ -91,6 +92,27 @@ TEST(RootView, StateTextsFollowTheStore)
     store->setScreenDiagonalInches(137.9);
     EXPECT_EQ(view.color("viewingAngle"), kOrange);
     EXPECT_EQ(view.text("screenLabel"), QStringLiteral("137\" Screen"));
+}
+
+TEST(RootView, LabelsRoundLikeTheBannerWithAPointInAnyLocale)
+{
+    korvana::testing::GermanLocale german;
+    ASSERT_TRUE(german.ok()) << german.missing();
+    RootViewFixture view;
+    ASSERT_TRUE(view.ok());
+    CinequillStore* store = view.store();
+    struct Case { double seat; const char* label; };
+    const Case cases[] = {
+        {12.25, "Sit 12.2'"},  // an exact tie goes to the even digit, as in the banner
+        {12.75, "Sit 12.8'"},
+        {13.4723, "Sit 13.5'"},
+    };
+    for (const auto& c : cases) {
+        store->setSeatingDistanceFt(c.seat);
+        EXPECT_EQ(view.text("seatLabel"), QString::fromLatin1(c.label));
+    }
+    store->setSeatingDistanceFt(12.0);
+    EXPECT_EQ(view.text("viewingAngle"), QStringLiteral("44.4°"));
 }
 
 TEST(RootView, SlidersCoverTheirRangeInStepsAndWriteTheStore)

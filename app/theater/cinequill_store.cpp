@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theater/cinequill_store.h"
 
+#include "core/decimal_text.h"
 #include "foley/korvana_sound_fab3_foley.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace cinequill {
 
@@ -179,10 +180,9 @@ void CinequillStore::calibrateReferenceThrow()
     emit seatingDistanceFtChanged();
     emit viewingAngleChanged();
 
-    char text[128];
-    std::snprintf(text, sizeof text, "THX 40° Calibrated · Sit %.1f ft · Throw %.1f ft", m_seatingDistanceFt,
-                  requiredThrowDistanceFt());
-    m_statusBanner = QString::fromUtf8(text);
+    const std::string text = "THX 40\u00b0 Calibrated \u00b7 Sit " + korvana::fixedDecimal(m_seatingDistanceFt, 1) +
+                             " ft \u00b7 Throw " + korvana::fixedDecimal(requiredThrowDistanceFt(), 1) + " ft";
+    m_statusBanner = QString::fromStdString(text);
     emit statusBannerChanged();
 }
 

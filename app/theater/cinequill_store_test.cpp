@@ -2,6 +2,7 @@
 #include "theater/cinequill_store.h"
 
 #include "core/testing/allocation_counter.h"
+#include "core/testing/german_locale.h"
 
 #include "foley/korvana_sound_fab3_foley.h"
 
@@ -169,6 +170,15 @@ TEST(CinequillStore, CalibrationSeatsForFortyDegrees)
     s.calibrateReferenceThrow();
     EXPECT_NEAR(s.viewingAngleDeg(), 40.0, 1e-9);
     EXPECT_TRUE(s.isTHXOptimal());
+}
+
+TEST(CinequillStore, CalibrationBannerReadsTheSameInAGermanLocale)
+{
+    korvana::testing::GermanLocale german;
+    ASSERT_TRUE(german.ok()) << german.missing();
+    CinequillStore s;
+    s.calibrateReferenceThrow();
+    EXPECT_EQ(s.statusBanner(), QStringLiteral("THX 40° Calibrated · Sit 13.5 ft · Throw 13.5 ft"));
 }
 
 TEST(CinequillStore, VoiceActionsDispatchLikeTheButtons)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reel/korvana_viral_clip_exporter.h"
 
+#include "core/decimal_text.h"
 #include "reel/hevc_mp4_writer.h"
 #include "reel/reel_frame_painter.h"
 
@@ -45,9 +46,12 @@ QString errorDescription(const ViralClipExportResult& result)
 
 QString reelSummaryLine(const ViralClipExportReceipt& r)
 {
-    return QString::asprintf("%lldx%lld · %lld fps %s · %.0f KB (%.2fs)", static_cast<long long>(r.width),
-                             static_cast<long long>(r.height), static_cast<long long>(r.fps),
-                             r.codecName.toUtf8().constData(), r.sizeKB(), r.encodeSeconds);
+    return QStringLiteral("%1x%2 · %3 fps %4 · %5 KB (%6s)")
+        .arg(r.width)
+        .arg(r.height)
+        .arg(r.fps)
+        .arg(r.codecName, QString::fromStdString(korvana::fixedDecimal(r.sizeKB(), 0)),
+             QString::fromStdString(korvana::fixedDecimal(r.encodeSeconds, 2)));
 }
 
 namespace KorvanaViralClipExporter {

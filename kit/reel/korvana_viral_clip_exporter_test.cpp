@@ -2,6 +2,8 @@
 // Reels checked with ffprobe and ffmpeg, which decode them independently of our writer.
 #include "reel/korvana_viral_clip_exporter.h"
 
+#include "core/testing/german_locale.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -264,6 +266,28 @@ TEST_F(SmallReels, WriterThatCannotBeSetUpIsReported)
         const auto result = exportVerticalReel({}, {}, kTeal, std::nullopt, c.width, c.height, c.fps, c.frames, c.url);
         EXPECT_EQ(result, ViralClipExportResult(KorvanaViralClipError::writerCreationFailed()));
         EXPECT_EQ(errorDescription(result), "Could not initialize hardware video writer.");
+    }
+}
+
+TEST(ReelSummaryLine, WritesSizeAndTimeWithAPointInAnyLocale)
+{
+    korvana::testing::GermanLocale german;
+    ASSERT_TRUE(german.ok()) << german.missing();
+    struct Case { std::int64_t bytes; double seconds; const char* line; };
+    const Case cases[] = {
+        {831'488, 1.37, "1080x1920 · 60 fps HEVC · 812 KB (1.37s)"},
+        {2'560, 1.125, "1080x1920 · 60 fps HEVC · 2 KB (1.12s)"},  // ties round to even, as printf does
+        {1'234'567'890, 12.0, "1080x1920 · 60 fps HEVC · 1205633 KB (12.00s)"},  // no digit grouping
+    };
+    for (const auto& c : cases) {
+        ViralClipExportReceipt r;
+        r.width = 1080;
+        r.height = 1920;
+        r.fps = 60;
+        r.fileSizeBytes = c.bytes;
+        r.encodeSeconds = c.seconds;
+        r.codecName = QStringLiteral("HEVC");
+        EXPECT_EQ(reelSummaryLine(r), QString::fromUtf8(c.line));
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "voice/korvana_offline_voice_director.h"
 
+#include "core/decimal_text.h"
 #include "suite/korvana_portfolio_graph.h"
 
 namespace korvana {
@@ -152,8 +153,8 @@ void KorvanaOfflineVoiceDirector::stopListening()
 
 QString KorvanaOfflineVoiceDirector::executedNote(double parseMs)
 {
-    // QString::asprintf formats numbers in the C locale, so the note reads the same everywhere.
-    return QString::asprintf("Executed offline in %.2f ms", parseMs);
+    return QStringLiteral("Executed offline in ") + QString::fromStdString(korvana::fixedDecimal(parseMs, 2)) +
+           QStringLiteral(" ms");
 }
 
 QVariantMap KorvanaOfflineVoiceDirector::resolutionMap(const VoiceCommandResolution& r)

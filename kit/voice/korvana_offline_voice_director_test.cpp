@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "voice/korvana_offline_voice_director.h"
 
+#include "core/decimal_text.h"
+#include "core/testing/german_locale.h"
 #include "core/testing/qt_application.h"
 #include "core/testing/scratch_directory.h"
 #include "core/testing/visual_tree.h"
@@ -49,7 +51,7 @@ public:
     }
     void speak(const QString& text, double rate, const QLocale& locale) override
     {
-        m_log.events.push_back("speak " + text.toStdString() + " @" + std::to_string(rate).substr(0, 4) + " " +
+        m_log.events.push_back("speak " + text.toStdString() + " @" + korvana::fixedDecimal(rate, 2) + " " +
                                locale.name().toStdString());
         m_log.speaking = true;
     }
@@ -138,7 +140,7 @@ TEST_F(DirectorTest, EmptyPhraseCountsAndResolvesToUnknown)
     EXPECT_EQ(m_graph->currentProfile().voiceCommandsExecuted, 2);
 }
 
-TEST(DirectorNote, AlwaysTwoDecimals)
+TEST(DirectorNote, AlwaysTwoDecimalsWithAPointInAnyLocale)
 {
     const struct {
         double ms;
@@ -149,7 +151,10 @@ TEST(DirectorNote, AlwaysTwoDecimals)
         {0.016, "Executed offline in 0.02 ms"},
         {3.14159, "Executed offline in 3.14 ms"},
         {1234.5, "Executed offline in 1234.50 ms"},
+        {0.125, "Executed offline in 0.12 ms"},  // a tie rounds to even, as printf does
     };
+    korvana::testing::GermanLocale german;
+    ASSERT_TRUE(german.ok()) << german.missing();
     for (const auto& c : cases)
         EXPECT_EQ(KorvanaOfflineVoiceDirector::executedNote(c.ms), QString::fromLatin1(c.note)) << c.ms;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -12,7 +13,7 @@ namespace {
 
 void printUsage(std::FILE* out)
 {
-    std::fprintf(out, "usage: korvana <command> [arguments]\n\ncommands:\n");
+    std::fprintf(out, "usage: korvana <command> [arguments]\n       korvana --help | --version\n\ncommands:\n");
     for (const auto& c : korvana::cli::commands())
         std::fprintf(out, "  %-48.*s %.*s\n", int(c.usage.size()), c.usage.data(), int(c.summary.size()),
                      c.summary.data());
@@ -26,6 +27,9 @@ int main(int argc, char* argv[])
     // Some commands (live sync, catalog refresh) run Qt's event loop.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvana"));
+    // QCoreApplication adopted the user's locale; what the commands print is read by scripts
+    // and must write numbers with a "." in every locale.
+    std::setlocale(LC_NUMERIC, "C");
     if (argc < 2) {
         printUsage(stderr);
         return 2;
@@ -33,6 +37,10 @@ int main(int argc, char* argv[])
     const std::string name = argv[1];
     if (name == "-h" || name == "--help" || name == "help") {
         printUsage(stdout);
+        return 0;
+    }
+    if (name == "-v" || name == "--version") {
+        std::printf("korvana %s\n", KORVANA_VERSION);
         return 0;
     }
     for (const auto& c : korvana::cli::commands()) {

@@ -1,0 +1,102 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The program as a desktop installs it: the files `cmake --install` puts in place pass the
+freedesktop.org and AppStream validators and man's checks, and both programs answer --help and
+--version without a display."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+BUILD = os.environ["KORVANA_BUILD_DIR"]
+CINEQUILL = os.environ["CINEQUILL_BIN"]
+KORVANA = os.environ["KORVANA_BIN"]
+VERSION = os.environ["KORVANA_VERSION"]
+
+
+def run(*args, env=None, timeout=120):
+    return subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=env)
+
+
+def without_display():
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["QT_QPA_PLATFORM"] = "xcb"  # would abort the program if it opened a connection
+    return env
+
+
+class InstalledFiles(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory(prefix="korvana-install-")
+        cls.prefix = os.path.join(cls.scratch.name, "usr")
+        r = run("cmake", "--install", BUILD, "--prefix", cls.prefix, timeout=300)
+        if r.returncode != 0:
+            raise AssertionError("cmake --install failed:\n" + r.stdout + r.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def path(self, relative):
+        return os.path.join(self.prefix, relative)
+
+    def test_puts_every_desktop_file_in_place(self):
+        for relative in ("bin/cinequill3d", "bin/korvana",
+                         "share/applications/cinequill3d.desktop",
+                         "share/metainfo/com.korvana.cinequill3d.metainfo.xml",
+                         "share/icons/hicolor/scalable/apps/cinequill3d.svg",
+                         "share/man/man1/cinequill3d.1.gz", "share/man/man1/korvana.1.gz"):
+            self.assertTrue(os.path.isfile(self.path(relative)), relative)
+        for program in ("bin/cinequill3d", "bin/korvana"):
+            self.assertTrue(os.access(self.path(program), os.X_OK), program)
+
+    def test_desktop_entry_is_valid(self):
+        r = run("desktop-file-validate", self.path("share/applications/cinequill3d.desktop"))
+        # Hints are advice; warnings and errors make a launcher misbehave somewhere.
+        self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
+
+    def test_metainfo_is_valid_alone_and_with_its_desktop_entry(self):
+        r = run("appstreamcli", "validate", "--no-net", "--pedantic",
+                self.path("share/metainfo/com.korvana.cinequill3d.metainfo.xml"))
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        # The tree check also finds the launchable's desktop entry and the icon beside it.
+        r = run("appstreamcli", "validate-tree", "--no-net", self.prefix)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
+    def test_man_pages_render_without_warnings(self):
+        for page, name in (("cinequill3d.1.gz", "CINEQUILL3D"), ("korvana.1.gz", "KORVANA")):
+            env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+            r = run("man", "--warnings", "-E", "UTF-8", "-l", self.path("share/man/man1/" + page), env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stderr, "", page)
+            self.assertTrue(r.stdout.startswith(name + "(1)"), r.stdout[:200])
+            self.assertIn("--version", r.stdout)
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_and_version_need_no_display(self):
+        for program, name in ((CINEQUILL, "cinequill3d"), (KORVANA, "korvana")):
+            for flag in ("--version", "-v"):
+                r = run(program, flag, env=without_display())
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "%s %s\n" % (name, VERSION), ""))
+            r = run(program, "--help", env=without_display())
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn("--version", r.stdout)
+        r = run(CINEQUILL, "-h", env=without_display())
+        self.assertRegex(r.stdout, r"^Usage: \S*cinequill3d \[options\]\nPlan a home cinema in a live 3D room")
+        r = run(KORVANA, "--help", env=without_display())
+        self.assertRegex(r.stdout, r"^usage: korvana <command> \[arguments\]\n")
+
+    def test_unknown_arguments_are_refused(self):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        for args, message in ((["--bogus"], "Unknown option 'bogus'."), (["room.json"], "Unexpected argument 'room.json'.")):
+            r = run(CINEQUILL, *args, env=env)
+            self.assertEqual(r.returncode, 1, args)
+            self.assertIn("cinequill3d: " + message, r.stderr)
+            self.assertIn("--help", r.stderr)
+        r = run(KORVANA, "--bogus", env=without_display())
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("unknown command '--bogus'", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
