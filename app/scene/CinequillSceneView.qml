@@ -292,6 +292,15 @@ Item {
         }
     }
 
+    // Drawn straight into the window, the room shows the window's clear colour wherever no
+    // part of it stands: that colour must be the room's background.
+    Binding {
+        when: view3D.renderMode === View3D.Underlay && sceneView.Window.window !== null
+        target: sceneView.Window.window
+        property: "color"
+        value: view3D.environment.clearColor
+    }
+
     Component {
         id: fabModel
         RuntimeLoader {}
