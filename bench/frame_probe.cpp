@@ -7,9 +7,16 @@
 //   cpu_ms_per_frame=<processor time of all the process's threads per frame, same period>
 // so a script can compare start-up time and frame rate of the two in one run.
 //
-//   frame_probe app|cube [--quality auto|full|software] [--seconds N]
+// With --still the camera stays put (the room is left alone, as when nobody touches it), and
+// --toggle-recliners MS folds or unfolds the recliners every MS milliseconds, so the footrests'
+// spring keeps moving; cpu_percent= then tells the process's processor use over the period, in
+// percent of one core. --warmup S sets the time before the counting starts (2 s).
+//
+//   frame_probe app|cube [--quality auto|full|software] [--seconds N] [--warmup S] [--still]
+//               [--toggle-recliners MS]
 #include "scene/render_quality.h"
 #include "shell/app_startup.h"
+#include "theater/cinequill_store.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -76,11 +83,22 @@ int main(int argc, char* argv[])
     std::string mode = argc > 1 ? argv[1] : "app";
     std::string quality = "auto";
     double seconds = 0.0;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--quality") == 0)
-            quality = argv[i + 1];
+    double warmup = 2.0;
+    bool still = false;
+    int toggleMs = 0;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--still") == 0)
+            still = true;
+        else if (i + 1 >= argc)
+            break;
+        else if (std::strcmp(argv[i], "--quality") == 0)
+            quality = argv[++i];
         else if (std::strcmp(argv[i], "--seconds") == 0)
-            seconds = std::stod(argv[i + 1]);
+            seconds = std::stod(argv[++i]);
+        else if (std::strcmp(argv[i], "--warmup") == 0)
+            warmup = std::stod(argv[++i]);
+        else if (std::strcmp(argv[i], "--toggle-recliners") == 0)
+            toggleMs = std::stoi(argv[++i]);
     }
 
     QGuiApplication app(argc, argv);
@@ -107,7 +125,7 @@ int main(int argc, char* argv[])
     window->resize(960, 680);
     // Keep the 3D content changing every frame, as while the user orbits the room, so every
     // counted frame renders the scene anew (an unchanged View3D only recomposes its last image).
-    QObject* orbit = window->findChild<QObject*>(QStringLiteral("cameraOrigin"));
+    QObject* orbit = still ? nullptr : window->findChild<QObject*>(QStringLiteral("cameraOrigin"));
     if (orbit) {
         QObject::connect(
             window, &QQuickWindow::frameSwapped, orbit,
@@ -117,6 +135,13 @@ int main(int argc, char* argv[])
                 orbit->setProperty("eulerRotation", rotation);
             },
             Qt::QueuedConnection);
+    }
+
+    auto* store = window->findChild<cinequill::CinequillStore*>();
+    QTimer toggler;
+    if (store && toggleMs > 0) {
+        QObject::connect(&toggler, &QTimer::timeout, store, &cinequill::CinequillStore::toggleRecliners);
+        toggler.start(toggleMs);
     }
 
     std::atomic<int> frames{0};
@@ -136,15 +161,19 @@ int main(int argc, char* argv[])
                             QCoreApplication::quit();
                             return;
                         }
-                        // Warm up for two seconds, then count.
-                        QTimer::singleShot(2000, window, [&] {
+                        // Warm up, then count.
+                        QTimer::singleShot(static_cast<int>(warmup * 1000), window, [&] {
                             frames = 1;
                             clock.start();
                             cpuAtStart = processCpuMs();
                             QTimer::singleShot(static_cast<int>(seconds * 1000), window, [&] {
                                 const double counted = static_cast<double>(frames - 1);
-                                std::printf("fps=%.1f\n", counted / (static_cast<double>(clock.elapsed()) / 1000.0));
-                                std::printf("cpu_ms_per_frame=%.2f\n", (processCpuMs() - cpuAtStart) / counted);
+                                const double cpuMs = processCpuMs() - cpuAtStart;
+                                const double elapsedMs = static_cast<double>(clock.elapsed());
+                                std::printf("fps=%.1f\n", counted / (elapsedMs / 1000.0));
+                                if (counted > 0)
+                                    std::printf("cpu_ms_per_frame=%.2f\n", cpuMs / counted);
+                                std::printf("cpu_percent=%.2f\n", 100.0 * cpuMs / elapsedMs);
                                 std::fflush(stdout);
                                 QCoreApplication::quit();
                             });

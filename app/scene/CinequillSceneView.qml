@@ -109,9 +109,12 @@ Item {
                 shadowFactor: 55
             }
 
+            // The opaque materials say so rather than leaving it to the alpha: it is what the
+            // furniture models' materials say, so both share one shader.
             PrincipledMaterial {
                 id: floorMaterial
                 objectName: "floorMaterial"
+                alphaMode: PrincipledMaterial.Opaque
                 baseColor: Qt.rgba(0.10, 0.11, 0.14, 1)
                 roughness: 0.92
                 metalness: 0
@@ -119,6 +122,7 @@ Item {
             PrincipledMaterial {
                 id: slatMaterial
                 objectName: "slatMaterial"
+                alphaMode: PrincipledMaterial.Opaque
                 baseColor: Qt.rgba(0.48, 0.30, 0.17, 1)
                 roughness: 0.44
                 metalness: 0
@@ -126,6 +130,7 @@ Item {
             PrincipledMaterial {
                 id: frameMaterial
                 objectName: "frameMaterial"
+                alphaMode: PrincipledMaterial.Opaque
                 baseColor: Qt.rgba(0.05, 0.05, 0.06, 1)
                 roughness: 0.5
                 metalness: 0
@@ -152,6 +157,7 @@ Item {
             PrincipledMaterial {
                 id: footrestMaterial
                 objectName: "footrestMaterial"
+                alphaMode: PrincipledMaterial.Opaque
                 baseColor: Qt.rgba(0.34, 0.16, 0.10, 1)
                 roughness: 0.5
                 metalness: 0
@@ -290,6 +296,15 @@ Item {
             origin: cameraOrigin
             camera: camera
         }
+    }
+
+    // Drawn straight into the window, the room shows the window's clear colour wherever no
+    // part of it stands: that colour must be the room's background.
+    Binding {
+        when: view3D.renderMode === View3D.Underlay && sceneView.Window.window !== null
+        target: sceneView.Window.window
+        property: "color"
+        value: view3D.environment.clearColor
     }
 
     Component {

@@ -8,10 +8,21 @@
 //   cinequill::frameTimeStep(0.0, 12.5);    // 1/60
 //   cinequill::frameTimeStep(12.5, 12.6);   // 0.033
 //   cinequill::frameTimeStep(12.5, 12.501); // 0.004
+//
+// Frames are drawn only while the picture can change. Whether the footrests still move after a
+// step is springSettled(): within a tenth of a milliradian of where the spring pulls them and
+// all but still, a difference far below a pixel.
 #pragma once
+
+namespace korvana {
+struct HydraulicDoorSpring;
+}
 
 namespace cinequill {
 
 float frameTimeStep(double lastTime, double time);
+
+// True when the spring, as its last step left it, has come to rest at its target.
+bool springSettled(const korvana::HydraulicDoorSpring& spring);
 
 }  // namespace cinequill

@@ -6,6 +6,7 @@
 #include "theater/cinequill_store.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QVector3D>
@@ -52,6 +53,15 @@ void Coordinator::setStore(CinequillStore* store)
                             &CinequillStore::blackoutModeChanged, &CinequillStore::showAtmosConesChanged,
                             &CinequillStore::reclinersExtendedChanged})
             connect(m_store, signal, this, &Coordinator::syncVisuals);
+        // Any change may set something moving (the recliners' spring above all): one frame
+        // follows every change, and that frame decides whether more are needed.
+        const QMetaObject* storeMeta = m_store->metaObject();
+        const QMetaMethod requestFrame = metaObject()->method(metaObject()->indexOfMethod("requestFrame()"));
+        for (int i = storeMeta->propertyOffset(); i < storeMeta->propertyCount(); ++i) {
+            const QMetaProperty property = storeMeta->property(i);
+            if (property.hasNotifySignal())
+                connect(m_store, property.notifySignal(), this, requestFrame);
+        }
     }
     emit storeChanged();
 }
@@ -149,15 +159,23 @@ void Coordinator::processFrame(double time)
     const double interval = m_lastTime == 0.0 ? INFINITY : time - m_lastTime;
     const float dt = frameTimeStep(m_lastTime, time);
     m_lastTime = time;
-    if (m_store)
+    if (m_store) {
+        // The step's own change notice asks for no frame: whether another one follows is
+        // decided below.
+        m_stepping = true;
         m_store->step(dt);
+        m_stepping = false;
+    }
     syncVisuals();
     emit frameProcessed();
-    // The room is live (the footrests move, the user orbits): ask for the next frame, at most
-    // 60 a second. A display with vertical sync paces the frames itself; without it (software
-    // OpenGL, virtual displays) frames would follow each other as fast as the CPU allows, so
-    // the next one waits for the rest of its 1/60 s.
-    if (!m_window)
+    // Frames are drawn only while the picture can change. Orbiting the camera, sheets and
+    // toasts bring their own frames and every store change asks for one (requestFrame); what
+    // only this job knows is whether the footrests are still moving. While they are, ask for
+    // the next frame, at most 60 a second: a display with vertical sync paces the frames
+    // itself; without it (software OpenGL, virtual displays) frames would follow each other as
+    // fast as the CPU allows, so the next one waits for the rest of its 1/60 s. Once they rest
+    // the window sleeps; the first frame after the pause steps like a stalled one (33 ms).
+    if (!m_window || !m_store || springSettled(m_store->reclinerSpring()))
         return;
     constexpr double kFrameInterval = 1.0 / 60.0;
     if (!(interval < 0.75 * kFrameInterval)) {
@@ -169,6 +187,12 @@ void Coordinator::processFrame(double time)
         if (window)
             window->update();
     });
+}
+
+void Coordinator::requestFrame()
+{
+    if (m_window && !m_stepping)
+        m_window->update();
 }
 
 void Coordinator::syncVisuals()

@@ -4,7 +4,9 @@
 // lights that change after the room is built, and keeps them in step with the theater store.
 // Once per rendered frame the window's render thread only posts a job to the main thread,
 // holding the coordinator weakly; the job derives the time step, steps the store and copies the
-// store's values onto the nodes (syncVisuals).
+// store's values onto the nodes (syncVisuals). The window renders only while the picture can
+// change: a frame follows every store change, and further frames only while the recliners'
+// spring still moves; orbiting and the window's own animations bring their own frames.
 //
 //   Coordinator {
 //       store: theaterStore
@@ -86,6 +88,9 @@ public:
     // Where an optional model file of that name lives, or an empty URL when there is none.
     Q_INVOKABLE QUrl locateFabAsset(const QString& name) const;
 
+    // Asks the window for one more frame (nothing without a window).
+    Q_INVOKABLE void requestFrame();
+
 signals:
     void storeChanged();
     void nodesChanged();
@@ -113,6 +118,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_renderHook;
     double m_lastTime = 0.0;
+    bool m_stepping = false;
 };
 
 }  // namespace cinequill

@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The furniture models the build writes (tools/fab_assets): each loads as a scene of top-level
+// nodes and stands where the room puts it; the room with all of them renders, shows them, and
+// stops drawing once nothing moves.
+#include "core/testing/qt_application.h"
+#include "scene/render_quality.h"
+#include "scene/scene_coordinator.h"
+#include "theater/cinequill_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuick3D>
+#include <QQuick3DObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVector3D>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+Q_IMPORT_QML_PLUGIN(Cinequill_ScenePlugin)
+Q_IMPORT_QML_PLUGIN(Cinequill_TheaterPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
+
+namespace cinequill {
+namespace {
+
+const char* const kModels[] = {"fab_cq_atmos_tower", "fab_cq_laser_projector", "fab_cq_recliner_row"};
+
+QString modelPath(const char* name)
+{
+    return QDir(QStringLiteral(CINEQUILL_FAB_ASSETS_DIR)).filePath(QLatin1String(name) + QStringLiteral(".glb"));
+}
+
+// What a glTF binary file declares about its meshes: the box around every position (the
+// accessors' min and max, which the format requires) and the number of triangles.
+struct GlbSummary {
+    QVector3D minimum{1e9f, 1e9f, 1e9f};
+    QVector3D maximum{-1e9f, -1e9f, -1e9f};
+    qint64 triangles = 0;
+};
+
+std::optional<GlbSummary> summarise(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    auto word = [&](qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    if (bytes.size() < 20 || !bytes.startsWith("glTF") || word(4) != 2 || word(8) != static_cast<quint32>(bytes.size())
+        || bytes.mid(16, 4) != "JSON")
+        return std::nullopt;
+    const QJsonObject document = QJsonDocument::fromJson(bytes.mid(20, word(12))).object();
+    const QJsonArray accessors = document.value(QStringLiteral("accessors")).toArray();
+    GlbSummary summary;
+    for (const QJsonValue mesh : document.value(QStringLiteral("meshes")).toArray()) {
+        for (const QJsonValue primitive : mesh.toObject().value(QStringLiteral("primitives")).toArray()) {
+            const QJsonObject p = primitive.toObject();
+            const QJsonObject position =
+                accessors.at(p.value(QStringLiteral("attributes")).toObject().value(QStringLiteral("POSITION")).toInt())
+                    .toObject();
+            const QJsonArray min = position.value(QStringLiteral("min")).toArray();
+            const QJsonArray max = position.value(QStringLiteral("max")).toArray();
+            for (int k = 0; k < 3; ++k) {
+                summary.minimum[k] = std::min(summary.minimum[k], static_cast<float>(min.at(k).toDouble(1e9)));
+                summary.maximum[k] = std::max(summary.maximum[k], static_cast<float>(max.at(k).toDouble(-1e9)));
+            }
+            summary.triangles +=
+                accessors.at(p.value(QStringLiteral("indices")).toInt()).toObject().value(QStringLiteral("count")).toInteger() / 3;
+        }
+    }
+    return summary;
+}
+
+TEST(FabAssets, EachModelLoadsAndStandsWhereTheRoomPutsIt)
+{
+    korvana::testing::qtApplication<QGuiApplication>();
+    struct Case {
+        const char* name;
+        int meshes;  // one per material
+        // In the model's own frame, metres.
+        float minY, maxY;  // lowest and highest point
+        float halfWidth;   // reach along x either side of the origin
+        float minZ, maxZ;
+    };
+    const Case cases[] = {
+        // Stands on the floor at its origin, narrower than the gap beside the screen.
+        {"fab_cq_atmos_tower", 3, 0.0f, 1.27f, 0.18f, -0.22f, 0.22f},
+        // Hung at its centre, its mount reaching the ceiling 0.25 m above; the lens faces -z.
+        {"fab_cq_laser_projector", 4, -0.11f, 0.26f, 0.26f, -0.30f, 0.23f},
+        // On the floor; three seats 0.88 m apart between four arm rests, all behind the
+        // footrests' back face (z = -0.28).
+        {"fab_cq_recliner_row", 3, 0.0f, 1.17f, 1.44f, -0.28f, 0.60f},
+    };
+    QQmlEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral(R"(
+            import QtQuick
+            import QtQuick3D
+            import QtQuick3D.AssetUtils
+            View3D {
+                readonly property alias loader: loader
+                RuntimeLoader { id: loader; source: "%1" }
+            })")
+                              .arg(QUrl::fromLocalFile(modelPath(c.name)).toString())
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        auto* loader = view->property("loader").value<QQuick3DObject*>();
+        ASSERT_TRUE(loader);
+        EXPECT_EQ(loader->property("status").toInt(), 1) << loader->property("errorString").toString().toStdString();
+        EXPECT_FALSE(loader->childItems().isEmpty()) << "top-level nodes to move under a container";
+        int models = 0;
+        for (const QObject* node : loader->findChildren<QQuick3DObject*>())
+            models += node->inherits("QQuick3DModel");
+        EXPECT_EQ(models, c.meshes);
+
+        const std::optional<GlbSummary> summary = summarise(modelPath(c.name));
+        ASSERT_TRUE(summary);
+        EXPECT_GT(summary->triangles, 1000);
+        EXPECT_LT(summary->triangles, 8000) << "light enough for a software rasteriser";
+        constexpr float kTolerance = 0.02f;
+        EXPECT_NEAR(summary->minimum.y(), c.minY, kTolerance);
+        EXPECT_NEAR(summary->maximum.y(), c.maxY, kTolerance);
+        EXPECT_NEAR(summary->minimum.x(), -c.halfWidth, kTolerance);
+        EXPECT_NEAR(summary->maximum.x(), c.halfWidth, kTolerance);
+        EXPECT_GE(summary->minimum.z(), c.minZ - 0.005f);
+        EXPECT_NEAR(summary->minimum.z(), c.minZ, kTolerance);
+        EXPECT_NEAR(summary->maximum.z(), c.maxZ, kTolerance);
+    }
+}
+
+// The room in a real window, drawn by the machine's OpenGL (Mesa's software rasteriser on the
+// test X server), with its data folder holding either the models or nothing.
+class RoomWindow {
+public:
+    explicit RoomWindow(bool withModels)
+    {
+        m_dataHome = std::make_unique<QTemporaryDir>();
+        if (withModels) {
+            const QString folder = m_dataHome->filePath(QStringLiteral("cinequill3d/FabAssets"));
+            QDir().mkpath(folder);
+            for (const char* name : kModels)
+                QFile::copy(modelPath(name), QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".glb")));
+        }
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome->path()));
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+            import QtQuick
+            import Cinequill.Scene
+            import Cinequill.Theater
+            Item {
+                anchors.fill: parent
+                property alias store: theaterStore
+                property alias view: sceneView
+                CinequillStore { id: theaterStore }
+                CinequillSceneView { id: sceneView; anchors.fill: parent; store: theaterStore }
+            })",
+                          QUrl(QStringLiteral("qrc:/fab_assets_test.qml")));
+        m_frames = std::make_unique<QSignalSpy>(&m_window, &QQuickWindow::frameSwapped);
+        m_window.resize(480, 340);
+        m_root.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!m_root) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        m_root->setParentItem(m_window.contentItem());
+        m_window.show();
+    }
+    ~RoomWindow() { m_root.reset(); }
+
+    QQuickWindow& window() { return m_window; }
+    QQuickItem* root() const { return m_root.get(); }
+    QSignalSpy& frames() { return *m_frames; }
+    CinequillStore* store() const { return m_root->property("store").value<CinequillStore*>(); }
+    QObject* view() const { return m_root->property("view").value<QObject*>(); }
+
+    // Waits until no frame has come for `quiet` ms; false when frames still come after `limit`.
+    bool waitForSleep(int quiet = 700, int limit = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < limit) {
+            m_frames->clear();
+            QTest::qWait(quiet);
+            if (m_frames->isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dataHome;
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QSignalSpy> m_frames;
+    std::unique_ptr<QQuickItem> m_root;
+};
+
+class RoomRender : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        korvana::testing::qtApplication<QGuiApplication>();
+        QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
+    }
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display with OpenGL (scripts/test starts Xvfb)";
+        RenderQuality::configure(RenderQuality::detectGlRenderer());
+    }
+    void TearDown() override { RenderQuality::configure({}); }
+};
+
+// Share of the pixels of two pictures of the same size that differ visibly.
+double differingShare(const QImage& a, const QImage& b)
+{
+    qsizetype differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            differing += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 24;
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>(a.width() * a.height());
+}
+
+TEST_F(RoomRender, ShowsTheModelsOverTheRoomsBackground)
+{
+    QImage pictures[2];
+    for (const bool withModels : {false, true}) {
+        SCOPED_TRACE(withModels ? "with models" : "without models");
+        RoomWindow room(withModels);
+        ASSERT_TRUE(room.root());
+        ASSERT_TRUE(room.frames().wait(60000)) << "the first frame";
+        for (const char* name : kModels) {
+            const qsizetype expected = !withModels ? 0 : QLatin1String(name) == QLatin1String(kModels[0]) ? 2 : 1;
+            EXPECT_EQ(room.view()->findChildren<QObject*>(QLatin1String(name)).size(), expected) << name;
+        }
+        pictures[withModels] = room.window().grabWindow();
+        ASSERT_FALSE(pictures[withModels].isNull());
+        // The top right corner looks past the room (no right wall, no ceiling) into its
+        // background, whichever way the renderer draws the room into the window.
+        const QColor corner = pictures[withModels].pixelColor(pictures[withModels].width() - 2, 1);
+        EXPECT_NEAR(corner.redF(), 0.05, 0.006);
+        EXPECT_NEAR(corner.greenF(), 0.06, 0.006);
+        EXPECT_NEAR(corner.blueF(), 0.10, 0.006);
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    EXPECT_GT(differingShare(pictures[0], pictures[1]), 0.02) << "the towers, projector and seats show";
+}
+
+TEST_F(RoomRender, DrawsOnlyWhileThePictureCanChange)
+{
+    RoomWindow room(true);
+    ASSERT_TRUE(room.root());
+    ASSERT_TRUE(room.frames().wait(60000)) << "the first frame";
+    EXPECT_TRUE(room.waitForSleep()) << "an unchanging room stops drawing";
+
+    // The footrests fold: frames come until they rest, stepping the spring all the way.
+    auto* coordinator = room.view()->property("coordinator").value<Coordinator*>();
+    ASSERT_TRUE(coordinator);
+    QSignalSpy processed(coordinator, &Coordinator::frameProcessed);
+    room.store()->toggleRecliners();
+    EXPECT_TRUE(room.waitForSleep()) << "the room sleeps again once the footrests rest";
+    EXPECT_GT(processed.size(), 10) << "the spring moved over many frames";
+    EXPECT_NEAR(room.store()->reclinerSpring().angleRad, 0.0f, 1e-3f);
+
+    // A store change that moves nothing still brings its one frame.
+    processed.clear();
+    room.store()->toggleBlackout();
+    EXPECT_TRUE(processed.wait(5000));
+    EXPECT_TRUE(room.waitForSleep());
+}
+
+}  // namespace
+}  // namespace cinequill

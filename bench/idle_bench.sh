@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What the live room costs when nobody touches it, and that drawing on demand keeps its pace
+# while something moves: processor use of the idle window over 10 s (in percent of one core;
+# the room should sleep, well under 2 %), then the frame rate while the recliners' spring keeps
+# moving and while the camera orbits, both at 960 × 680 and paced to at most 60 frames a second.
+# Needs a build with benchmarks (build/bench/frame_probe) and an X display with GLX; starts its
+# own Xvfb when DISPLAY is not set.
+#
+#   bench/idle_bench.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+probe=$build/bench/frame_probe
+work=$(mktemp -d /tmp/idle-bench.XXXXXX)
+cleanup() { [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp +extension GLX +render -noreset 3>"$work/display" \
+    >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n 1 "$work/display")"
+fi
+export XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); cores: $(nproc); renderer via $probe"
+
+probe() {  # probe CPUS ARGS... -> the probe's fps= and cpu_percent= lines on one line
+  local cmd=("$probe" app "${@:2}")
+  [ "$1" != all ] && cmd=(taskset -c "$1" "${cmd[@]}")
+  "${cmd[@]}" 2>/dev/null | grep -E "^(fps|cpu_percent)=" | tr "\n" " "
+}
+
+for cpus in all 0,1; do
+  echo "== cpus=$cpus"
+  # Three seconds for the start-up and the footrests to settle, then ten seconds of nothing.
+  echo "idle window, 10 s:            $(probe "$cpus" --still --warmup 3 --seconds 10)"
+  echo "spring moving (toggled 0.4 s): $(probe "$cpus" --still --toggle-recliners 400 --seconds 6)"
+  echo "camera orbiting:              $(probe "$cpus" --seconds 6)"
+done
