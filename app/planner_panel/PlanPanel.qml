@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Cinequill.PlannerPanel
+import Cinequill.Theater
+
+// The room planner beside the live room: it slides in from the right edge of the area it is
+// placed in, holds the plan's inputs, the two to-scale drawings, the checks of every seat and
+// the room's summary, and saves, opens and exports plans. The plan model lives as long as the
+// panel, open or not, so the plan is restored at start and follows the store all the time.
+Item {
+    id: panel
+    required property CinequillStore store
+    property bool open: false
+    readonly property alias planModel: planModel
+
+    function toggle() { open = !open; }
+
+    x: open ? parent.width - width : parent.width
+    visible: open || slide.running
+    Behavior on x {
+        NumberAnimation { id: slide; duration: 220; easing.type: Easing.OutCubic }
+    }
+    onOpenChanged: if (open) unitsSwitch.forceActiveFocus()
+
+    CinequillPlanPanelModel {
+        id: planModel
+        store: panel.store
+    }
+
+    Shortcut {
+        sequences: ["Escape"]
+        enabled: panel.open
+        onActivated: panel.open = false
+    }
+
+    FileDialog {
+        id: saveDialog
+        title: "Save Plan"
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "cinequill-plan.json"
+        nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)"]
+        onAccepted: planModel.savePlan(selectedFile)
+    }
+    FileDialog {
+        id: openDialog
+        title: "Open Plan"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)", "All files (*)"]
+        onAccepted: planModel.openPlan(selectedFile)
+    }
+    FileDialog {
+        id: sheetDialog
+        title: "Export Mounting Sheet"
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "pdf"
+        nameFilters: ["PDF (*.pdf)"]
+        onAccepted: planModel.exportSheet(selectedFile)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 18
+        color: Qt.rgba(0.08, 0.09, 0.12, 0.9)
+        border.color: Qt.rgba(1, 1, 1, 0.16)
+        border.width: 0.8
+        antialiasing: true
+        // Clicks and the wheel on the panel stay in the panel, not in the room under it.
+        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                text: "Room Plan"
+                color: "white"
+                font.family: "DejaVu Sans"
+                font.pixelSize: 15
+                font.bold: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Item { Layout.fillWidth: true }
+            Switch {
+                id: unitsSwitch
+                objectName: "planUnits"
+                text: "Metres"
+                checked: planModel.metric
+                onToggled: planModel.metric = checked
+                font.pixelSize: 11
+                Accessible.name: "Metres"
+            }
+            Button {
+                objectName: "planClose"
+                text: "Close"
+                font.pixelSize: 11
+                onClicked: panel.open = false
+                Accessible.name: "Close Plan"
+            }
+        }
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 6
+            Button { text: "Save Plan…"; font.pixelSize: 11; onClicked: saveDialog.open() }
+            Button { text: "Open Plan…"; font.pixelSize: 11; onClicked: openDialog.open() }
+            Button { text: "Export Mounting Sheet…"; font.pixelSize: 11; onClicked: sheetDialog.open() }
+        }
+
+        Text {
+            objectName: "planMessage"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: planModel.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: planModel.messageIsError ? "#ff8a80" : "#9be7c4"
+            font.family: "DejaVu Sans"
+            font.pixelSize: 11
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: availableWidth
+
+            ColumnLayout {
+                width: scroller.availableWidth
+                spacing: 12
+
+                PlanDrawings {
+                    Layout.fillWidth: true
+                    planModel: planModel
+                }
+                PlanInputs {
+                    Layout.fillWidth: true
+                    planModel: planModel
+                }
+                PlanChecks {
+                    Layout.fillWidth: true
+                    planModel: planModel
+                }
+            }
+        }
+    }
+}
