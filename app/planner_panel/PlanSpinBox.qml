@@ -13,15 +13,15 @@ SpinBox {
     required property var field   // {key, label, kind: "length" | "number", min, max, decimals, suffix}
 
     readonly property bool isLength: field.kind === "length"
-    readonly property real stepSize: isLength ? planModel.lengthStep : Math.pow(10, -field.decimals)
+    readonly property real unitSize: isLength ? planModel.lengthStep : Math.pow(10, -field.decimals)
     // What the plan holds now, in steps; re-read whenever the plan or the units change.
     readonly property int planSteps: {
         planModel.revision;
-        return Math.round(planModel.value(field.key) / stepSize);
+        return Math.round(planModel.value(field.key) / unitSize);
     }
 
-    from: Math.round(field.min / stepSize)
-    to: Math.round(field.max / stepSize)
+    from: Math.round(field.min / unitSize)
+    to: Math.round(field.max / unitSize)
     value: planSteps
     editable: true
     wheelEnabled: true
@@ -29,19 +29,19 @@ SpinBox {
     font.pixelSize: 12
     // Feet and inches need more than digits.
     validator: RegularExpressionValidator {
-        regularExpression: /[-+0-9.,'" a-z\u2032\u2033]{0,24}/
+        regularExpression: /[-+0-9.,'" a-z′″]{0,24}/
     }
     inputMethodHints: Qt.ImhNoPredictiveText
-    textFromValue: (steps) => box.isLength ? planModel.formatLength(steps * box.stepSize)
-                                           : planModel.formatNumber(steps * box.stepSize, box.field.decimals)
+    textFromValue: (steps) => box.isLength ? planModel.formatLength(steps * box.unitSize)
+                                           : planModel.formatNumber(steps * box.unitSize, box.field.decimals)
                                              + (box.field.suffix ? " " + box.field.suffix : "")
     valueFromText: (text) => {
         const parsed = box.isLength ? planModel.parseLength(text) : planModel.parseNumber(text);
-        return isNaN(parsed) ? box.planSteps : Math.round(parsed / box.stepSize);
+        return isNaN(parsed) ? box.planSteps : Math.round(parsed / box.unitSize);
     }
     // Every way the value changes comes here; a change that is the plan's own is not sent back.
     onValueChanged: {
-        if (value !== planSteps && !planModel.setValue(field.key, value * stepSize))
+        if (value !== planSteps && !planModel.setValue(field.key, value * unitSize))
             value = Qt.binding(() => box.planSteps);
     }
 
