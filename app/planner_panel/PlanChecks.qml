@@ -98,7 +98,7 @@ ColumnLayout {
                     color: riserRow.modelData.enough ? "#7ee2a8" : "#ff8a80"
                 }
             }
-            Button {
+            PlanButton {
                 objectName: "useRiser" + riserRow.modelData.row
                 text: "Use"
                 visible: riserRow.modelData.canUse

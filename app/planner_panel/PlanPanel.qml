@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -23,7 +24,6 @@ Item {
     Behavior on x {
         NumberAnimation { id: slide; duration: 220; easing.type: Easing.OutCubic }
     }
-    onOpenChanged: if (open) unitsSwitch.forceActiveFocus()
 
     CinequillPlanPanelModel {
         id: planModel
@@ -38,6 +38,7 @@ Item {
 
     FileDialog {
         id: saveDialog
+        currentFolder: StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
         title: "Save Plan"
         fileMode: FileDialog.SaveFile
         defaultSuffix: "cinequill-plan.json"
@@ -46,6 +47,7 @@ Item {
     }
     FileDialog {
         id: openDialog
+        currentFolder: StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
         title: "Open Plan"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)", "All files (*)"]
@@ -53,6 +55,7 @@ Item {
     }
     FileDialog {
         id: sheetDialog
+        currentFolder: StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
         title: "Export Mounting Sheet"
         fileMode: FileDialog.SaveFile
         defaultSuffix: "pdf"
@@ -60,97 +63,108 @@ Item {
         onAccepted: planModel.exportSheet(selectedFile)
     }
 
-    Rectangle {
+    // The panel's controls exist only while it shows: nothing of it is drawn, laid out or read
+    // by a screen reader while it is closed, and the model above keeps the plan meanwhile.
+    Loader {
         anchors.fill: parent
-        radius: 18
-        color: Qt.rgba(0.08, 0.09, 0.12, 0.9)
-        border.color: Qt.rgba(1, 1, 1, 0.16)
-        border.width: 0.8
-        antialiasing: true
-        // Clicks and the wheel on the panel stay in the panel, not in the room under it.
-        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
-    }
-
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            Text {
-                text: "Room Plan"
-                color: "white"
-                font.family: "DejaVu Sans"
-                font.pixelSize: 15
-                font.bold: true
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
+        active: panel.visible
+        sourceComponent: Item {
+            Component.onCompleted: unitsSwitch.forceActiveFocus()
+            Rectangle {
+                anchors.fill: parent
+                radius: 18
+                color: Qt.rgba(0.08, 0.09, 0.12, 0.9)
+                border.color: Qt.rgba(1, 1, 1, 0.16)
+                border.width: 0.8
+                antialiasing: true
+                // Clicks and the wheel on the panel stay in the panel, not in the room under it.
+                MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
             }
-            Item { Layout.fillWidth: true }
-            Switch {
-                id: unitsSwitch
-                objectName: "planUnits"
-                text: "Metres"
-                checked: planModel.metric
-                onToggled: planModel.metric = checked
-                font.pixelSize: 11
-                Accessible.name: "Metres"
-            }
-            Button {
-                objectName: "planClose"
-                text: "Close"
-                font.pixelSize: 11
-                onClicked: panel.open = false
-                Accessible.name: "Close Plan"
-            }
-        }
-
-        Flow {
-            Layout.fillWidth: true
-            spacing: 6
-            Button { text: "Save Plan…"; font.pixelSize: 11; onClicked: saveDialog.open() }
-            Button { text: "Open Plan…"; font.pixelSize: 11; onClicked: openDialog.open() }
-            Button { text: "Export Mounting Sheet…"; font.pixelSize: 11; onClicked: sheetDialog.open() }
-        }
-
-        Text {
-            objectName: "planMessage"
-            Layout.fillWidth: true
-            visible: text.length > 0
-            text: planModel.message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: planModel.messageIsError ? "#ff8a80" : "#9be7c4"
-            font.family: "DejaVu Sans"
-            font.pixelSize: 11
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-
-        ScrollView {
-            id: scroller
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            contentWidth: availableWidth
 
             ColumnLayout {
-                width: scroller.availableWidth
-                spacing: 12
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 8
 
-                PlanDrawings {
+                RowLayout {
                     Layout.fillWidth: true
-                    planModel: planModel
+                    spacing: 8
+                    Text {
+                        text: "Room Plan"
+                        color: "white"
+                        font.family: "DejaVu Sans"
+                        font.pixelSize: 15
+                        font.bold: true
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Item { Layout.fillWidth: true }
+                    Switch {
+                        id: unitsSwitch
+                        objectName: "planUnits"
+                        text: "Metres"
+                        checked: planModel.metric
+                        onToggled: planModel.metric = checked
+                    Accessible.onToggleAction: { toggle(); toggled(); }
+                    Accessible.onPressAction: { toggle(); toggled(); }
+                        font.pixelSize: 11
+                        Accessible.name: "Metres"
+                    }
+                    PlanButton {
+                        objectName: "planClose"
+                        text: "Close"
+                        font.pixelSize: 11
+                        onClicked: panel.open = false
+                        Accessible.name: "Close Plan"
+                    }
                 }
-                PlanInputs {
+
+                Flow {
                     Layout.fillWidth: true
-                    planModel: planModel
+                    spacing: 6
+                    PlanButton { text: "Save Plan…"; font.pixelSize: 11; onClicked: saveDialog.open() }
+                    PlanButton { text: "Open Plan…"; font.pixelSize: 11; onClicked: openDialog.open() }
+                    PlanButton { text: "Export Mounting Sheet…"; font.pixelSize: 11; onClicked: sheetDialog.open() }
                 }
-                PlanChecks {
+
+                Text {
+                    objectName: "planMessage"
                     Layout.fillWidth: true
-                    planModel: planModel
+                    visible: text.length > 0
+                    text: planModel.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: planModel.messageIsError ? "#ff8a80" : "#9be7c4"
+                    font.family: "DejaVu Sans"
+                    font.pixelSize: 11
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                ScrollView {
+                    id: scroller
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    contentWidth: availableWidth
+
+                    ColumnLayout {
+                        width: scroller.availableWidth
+                        spacing: 12
+
+                        PlanDrawings {
+                            Layout.fillWidth: true
+                            planModel: panel.planModel
+                        }
+                        PlanInputs {
+                            Layout.fillWidth: true
+                            planModel: panel.planModel
+                        }
+                        PlanChecks {
+                            Layout.fillWidth: true
+                            planModel: panel.planModel
+                        }
+                    }
                 }
             }
         }

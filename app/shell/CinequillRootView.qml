@@ -245,6 +245,8 @@ Item {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 width: Math.min(planArea.width, Math.max(560, planArea.width * 0.56))
+                // Keys go back to the window's shortcuts when the panel closes.
+                onOpenChanged: if (!open) root.forceActiveFocus()
             }
         }
 
