@@ -159,7 +159,7 @@ std::optional<std::string> validatePlan(const Plan& plan)
                                      number(room.heightM) + " m)");
     const double lastEye = rowEyeDistance(plan, seating.rows);
     if (!c.failed() && lastEye >= room.lengthM)
-        c.fail("seating.rowPitchM", "row " + std::to_string(seating.rows) + "'s eyes (" + number(lastEye) +
+        c.fail(seating.firstRowM >= room.lengthM ? "seating.firstRowM" : "seating.rowPitchM", "row " + std::to_string(seating.rows) + "'s eyes (" + number(lastEye) +
                                         " m from the screen) are not inside the room (" + number(room.lengthM) +
                                         " m long)");
     const double rowWidth = seating.seatsPerRow * seating.seatWidthM;

@@ -1,26 +1,110 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "planner/positions.h"
 
+#include "planner/geometry.h"
+#include "planner/text_format.h"
+
+#include <cmath>
+#include <cstdlib>
+
 namespace cinequill::planner {
 
-std::vector<MountingPosition> mountingPositions(const Plan&)
+namespace {
+
+constexpr double kMetresPerInch = 0.0254;
+
+MountingPosition at(std::string item, const Point3& p)
 {
-    return {};  // STUB
+    MountingPosition m;
+    m.item = std::move(item);
+    m.fromScreenWallM = p.y;
+    m.fromLeftWallM = p.x;
+    m.fromFloorM = p.z;
+    return m;
 }
 
-std::string formatLength(double, LengthUnit)
+std::string csvCell(const std::string& text)
 {
-    return {};  // STUB
+    if (text.find_first_of(",\"\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
 }
 
-std::string formatAngle(double)
+}  // namespace
+
+std::vector<MountingPosition> mountingPositions(const Plan& plan)
 {
-    return {};  // STUB
+    const ScreenGeometry screen = screenGeometry(plan);
+    const auto& s = plan.seating;
+    std::vector<MountingPosition> out;
+    out.push_back(at("Screen bottom edge", {screen.centreXM, 0, screen.bottomM}));
+    out.push_back(at("Screen centre", {screen.centreXM, 0, screen.bottomM + screen.heightM / 2}));
+    out.push_back(at("Projector lens", lensPosition(plan)));
+    const double rowLeft = plan.room.widthM / 2 - s.seatsPerRow * s.seatWidthM / 2;
+    for (int r = 1; r <= s.rows; ++r)
+        out.push_back(at("Row " + std::to_string(r) + " front edge",
+                         {rowLeft, rowEyeDistance(plan, r) - s.rowPitchM / 2, rowRiser(plan, r)}));
+    const Point3 mlp = mainListeningPosition(plan);
+    for (const auto& speaker : effectiveSpeakers(plan)) {
+        MountingPosition m = at(std::string(roleName(speaker.role)), {speaker.xM, speaker.yM, speaker.zM});
+        const double dx = mlp.x - speaker.xM;
+        const double dy = mlp.y - speaker.yM;
+        const double dz = mlp.z - speaker.zM;
+        double yaw = degrees(std::atan2(dx, dy));
+        if (yaw == -180)
+            yaw = 180;
+        m.yawDeg = yaw;
+        m.tiltDeg = degrees(std::atan2(dz, std::sqrt(dx * dx + dy * dy)));
+        out.push_back(std::move(m));
+    }
+    return out;
 }
 
-std::string mountingPositionsCsv(const Plan&, LengthUnit)
+std::string formatLength(double metres, LengthUnit unit)
 {
-    return {};  // STUB
+    if (unit == LengthUnit::Metres)
+        return fixed(metres, 3) + " m";
+    if (!std::isfinite(metres))
+        return "–";
+    // Feet, inches and eighths of an inch, the marks of a tape measure.
+    const long long eighths = std::llround(metres / kMetresPerInch * 8);
+    const long long magnitude = std::llabs(eighths);
+    const long long feet = magnitude / 96;
+    const long long inches = magnitude % 96 / 8;
+    long long numerator = magnitude % 8;
+    long long denominator = 8;
+    while (numerator != 0 && numerator % 2 == 0) {
+        numerator /= 2;
+        denominator /= 2;
+    }
+    std::string out = eighths < 0 ? "-" : "";
+    out += std::to_string(feet) + "' " + std::to_string(inches);
+    if (numerator != 0)
+        out += " " + std::to_string(numerator) + "/" + std::to_string(denominator);
+    return out + "\"";
+}
+
+std::string formatAngle(double degrees)
+{
+    return signedFixed(degrees, 1) + "°";
+}
+
+std::string mountingPositionsCsv(const Plan& plan, LengthUnit unit)
+{
+    std::string out = "item,from screen wall,from left wall,from floor,yaw,tilt\n";
+    for (const auto& m : mountingPositions(plan)) {
+        out += csvCell(m.item) + "," + csvCell(formatLength(m.fromScreenWallM, unit)) + "," +
+               csvCell(formatLength(m.fromLeftWallM, unit)) + "," + csvCell(formatLength(m.fromFloorM, unit)) + ",";
+        out += (m.yawDeg ? formatAngle(*m.yawDeg) : std::string()) + ",";
+        out += (m.tiltDeg ? formatAngle(*m.tiltDeg) : std::string()) + "\n";
+    }
+    return out;
 }
 
 }  // namespace cinequill::planner

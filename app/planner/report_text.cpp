@@ -1,11 +1,156 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "planner/report_text.h"
 
+#include "planner/text_format.h"
+
+#include <cmath>
+#include <string_view>
+
 namespace cinequill::planner {
 
-std::string reportText(const Plan&, const PlanReport&)
+namespace {
+
+std::string_view mark(bool ok)
 {
-    return "(not yet)\n";  // STUB: replaced by the table writer
+    return ok ? "✓" : "✗";
+}
+
+// The standard each speaker role's angles come from.
+std::string_view roleStandard(SpeakerRole role)
+{
+    switch (role) {
+    case SpeakerRole::TFL:
+    case SpeakerRole::TFR:
+    case SpeakerRole::TRL:
+    case SpeakerRole::TRR:
+        return "Dolby Atmos home / ITU-R BS.2051";
+    default:
+        return "Dolby home / ITU-R BS.775";
+    }
+}
+
+std::string range(double low, double high)
+{
+    return fixed(low, 0) + " to " + fixed(high, 0);
+}
+
+std::string_view surfaceText(Surface surface)
+{
+    switch (surface) {
+    case Surface::LeftWall:
+        return "left wall";
+    case Surface::RightWall:
+        return "right wall";
+    case Surface::Ceiling:
+        break;
+    }
+    return "ceiling";
+}
+
+void line(std::string& out, std::string_view text)
+{
+    out.append(text);
+    out.push_back('\n');
+}
+
+void summary(std::string& out, const Plan& plan, const PlanReport& report)
+{
+    const auto& s = report.screen;
+    const auto& p = report.projector;
+    line(out, "Room " + fixed(plan.room.lengthM, 3) + " m long × " + fixed(plan.room.widthM, 3) + " m wide × " +
+                  fixed(plan.room.heightM, 3) + " m high, RT60 " + fixed(plan.room.rt60S, 2) + " s");
+    line(out, "Screen " + fixed(s.widthM, 3) + " × " + fixed(s.heightM, 3) + " m (" + fixed(plan.screen.diagonalIn, 1) +
+                  "\" diagonal), bottom " + fixed(s.bottomM, 3) + " m, top " + fixed(s.topM, 3) + " m");
+    line(out, "Projector");
+    line(out, "  " + std::string(mark(p.fitsInRoom)) + " throw " + fixed(p.throwDistanceM, 3) + " m + body " +
+                  fixed(plan.projector.bodyDepthM, 3) + " m within the room's " + fixed(plan.room.lengthM, 3) +
+                  " m");
+    line(out, "  " + std::string(mark(p.lensShiftOk)) + " lens shift " + signedFixed(p.lensShiftPct, 1) +
+                  " % of the image height (lens allows ±" + fixed(plan.projector.lensShiftMaxPct, 0) + " %)");
+    line(out, "  " + std::string(mark(p.brightnessOk)) + " brightness " + fixed(p.brightnessFL, 1) + " fL = " +
+                  fixed(p.brightnessNits, 1) + " nits (SMPTE 196M: at least " +
+                  fixed(plan.standards.minBrightnessFL, 1) + " fL)");
+    line(out, "Rows");
+    for (const auto& row : report.rows) {
+        std::string text = "  row " + std::to_string(row.row) + ": riser " + fixed(row.riserM, 3) + " m";
+        if (row.riserNeededM)
+            text = "  " + std::string(mark(row.riserM >= *row.riserNeededM)) + text.substr(1) + ", needs " +
+                   fixed(*row.riserNeededM, 3) + " m to see over row " + std::to_string(row.row - 1) + " (upright)";
+        line(out, text);
+    }
+    line(out, "Speakers (amplifier power for " + fixed(plan.standards.referenceDb, 0) + " dB reference + " +
+                  fixed(plan.standards.headroomDb, 0) + " dB peaks at the main listening position)");
+    for (const auto& sp : report.speakers)
+        line(out, "  " + std::string(roleName(sp.role)) + " at x " + fixed(sp.xM, 3) + ", y " + fixed(sp.yM, 3) +
+                      ", z " + fixed(sp.zM, 3) + " m: " + fixed(sp.amplifierW, 0) + " W");
+    std::string modes = "Room modes up to " + fixed(kMaxModeHz, 0) + " Hz: " + std::to_string(report.roomModes.size()) +
+                        "; Schroeder frequency " + fixed(report.schroederHz, 1) + " Hz";
+    line(out, modes);
+    std::size_t shown = 0;
+    for (const auto& m : report.roomModes) {
+        if (m.kind != ModeKind::Axial || m.frequencyHz > report.schroederHz)
+            continue;
+        if (shown++ == 0)
+            out += "  axial below Schroeder:";
+        out += " " + fixed(m.frequencyHz, 1) + " Hz (" + std::to_string(m.nL) + "," + std::to_string(m.nW) + "," +
+               std::to_string(m.nH) + ")";
+    }
+    if (shown)
+        out += "\n";
+    line(out, "First reflections seen from the main listening position");
+    for (const auto& r : report.reflections)
+        line(out, "  " + std::string(roleName(r.role)) + " " + std::string(surfaceText(r.surface)) + " at x " +
+                      fixed(r.point.x, 3) + ", y " + fixed(r.point.y, 3) + ", z " + fixed(r.point.z, 3) + " m, +" +
+                      fixed(r.delayMs, 2) + " ms");
+}
+
+void clearance(std::string& out, std::string_view what, const std::optional<double>& value, std::string_view none)
+{
+    if (value)
+        line(out, "    " + std::string(mark(clears(*value))) + " " + std::string(what) + " " + signedFixed(*value, 3) +
+                      " m");
+    else
+        line(out, "    – " + std::string(what) + ": " + std::string(none));
+}
+
+void seatBlock(std::string& out, const Plan& plan, const SeatReport& seat)
+{
+    line(out, "Row " + std::to_string(seat.row) + " seat " + std::to_string(seat.seat) + " (x " + fixed(seat.xM, 3) +
+                  ", y " + fixed(seat.yM, 3) + ", eye " + fixed(seat.eyeZM, 3) + " m)");
+    line(out, "    " + std::string(mark(seat.thx)) + " viewing angle " + fixed(seat.viewingAngleDeg, 1) +
+                  "° (THX: 36–45°)");
+    line(out, "    " + std::string(mark(seat.smpte)) + " viewing angle " + fixed(seat.viewingAngleDeg, 1) +
+                  "° (SMPTE EG-18: at least 30°)");
+    line(out, "    " + std::string(mark(seat.topElevationOk)) + " screen top " + fixed(seat.topElevationDeg, 1) +
+                  "° up (at most " + fixed(plan.standards.maxTopElevationDeg, 0) + "°)");
+    const std::string_view firstRow = "first row, nobody in front";
+    clearance(out, "sightline over the head in front, upright", seat.sightlineClearanceM.upright, firstRow);
+    clearance(out, "sightline over the head in front, reclined", seat.sightlineClearanceM.reclined, firstRow);
+    const std::string_view outside = "not under the beam";
+    clearance(out, "projector beam over the head, upright", seat.beamClearanceM.upright, outside);
+    clearance(out, "projector beam over the head, reclined", seat.beamClearanceM.reclined, outside);
+    clearance(out, "projector beam over the head, standing", seat.beamClearanceM.standing, outside);
+    for (const auto& s : seat.speakers) {
+        const RoleRange r = roleRange(s.role);
+        line(out, "    " + std::string(mark(s.ok)) + " " + std::string(roleName(s.role)) + " azimuth " +
+                      signedFixed(s.azimuthDeg, 1) + "°, elevation " + signedFixed(s.elevationDeg, 1) + "°, " +
+                      fixed(s.distanceM, 2) + " m (" + std::string(roleStandard(s.role)) + ": |azimuth| " +
+                      range(r.minAbsAzimuthDeg, r.maxAbsAzimuthDeg) + "°, elevation " +
+                      range(r.minElevationDeg, r.maxElevationDeg) + "°)");
+    }
+}
+
+}  // namespace
+
+std::string reportText(const Plan& plan, const PlanReport& report)
+{
+    std::string out;
+    summary(out, plan, report);
+    for (const auto& seat : report.seats) {
+        out += "\n";
+        seatBlock(out, plan, seat);
+    }
+    return out;
 }
 
 }  // namespace cinequill::planner

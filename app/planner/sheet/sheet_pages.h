@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The mounting sheet's three pages, each drawn onto the current page of cr.
+#pragma once
+
+#include "planner/report.h"
+#include "planner/sheet/mounting_sheet.h"
+
+#include <cairo.h>
+
+namespace cinequill::planner::sheet {
+
+struct PageSize {
+    double width;  // points
+    double height;
+};
+
+inline constexpr double kMargin = 40;
+
+// The paper scale 1:N both drawings of page 1 use: the plainest architect's scale at which the
+// plan view and the section fit the page one above the other.
+int drawingScale(const Plan& plan, PageSize page);
+double pointsPerMetre(int scale);
+
+void drawingsPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const SheetOptions& options, PageSize page);
+void positionsPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, PageSize page);
+void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, PageSize page);
+
+// The page's title line and its number.
+void pageHeader(cairo_t* cr, PageSize page, int number, const std::string& title);
+
+}  // namespace cinequill::planner::sheet

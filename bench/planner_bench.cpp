@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The room planner: the full report of the largest seating (4 rows of 6, every speaker of the
+// 7.1.4 layout, the room modes and reflections), its JSON, and the three-page mounting sheet.
+//
+//   build/bench/planner_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include "planner/plan_json.h"
+#include "planner/report.h"
+#include "planner/report_json.h"
+#include "planner/sheet/mounting_sheet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+cinequill::planner::Plan largestSeating()
+{
+    cinequill::planner::Plan plan;
+    plan.room = {8.5, 6.2, 3.0, 0.4};
+    plan.seating.rows = 4;
+    plan.seating.seatsPerRow = 6;
+    plan.seating.seatWidthM = 0.8;
+    plan.seating.firstRowM = 3.0;
+    plan.seating.rowPitchM = 1.4;
+    plan.seating.risersM = {0, 0.3, 0.6, 0.9};
+    plan.seating.primaryRow = 2;
+    plan.projector.throwRatio = 2.0;  // the lens over the third row: heads under the beam too
+    return plan;
+}
+
+void BM_PlannerReport4x6(benchmark::State& state)
+{
+    const auto plan = largestSeating();
+    for (auto _ : state) {
+        auto report = cinequill::planner::computeReport(plan);
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_PlannerReport4x6)->Unit(benchmark::kMicrosecond);
+
+void BM_PlannerReportJson4x6(benchmark::State& state)
+{
+    const auto plan = largestSeating();
+    for (auto _ : state) {
+        auto json = cinequill::planner::writeReportJson(cinequill::planner::computeReport(plan));
+        benchmark::DoNotOptimize(json);
+    }
+}
+BENCHMARK(BM_PlannerReportJson4x6)->Unit(benchmark::kMicrosecond);
+
+void BM_PlannerSheet4x6(benchmark::State& state)
+{
+    const auto plan = largestSeating();
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("planner_bench_" + std::to_string(getpid()) + ".pdf")).string();
+    for (auto _ : state) {
+        auto error = cinequill::planner::writeMountingSheet(plan, path, {});
+        if (error)
+            state.SkipWithError(error->c_str());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PlannerSheet4x6)->Unit(benchmark::kMillisecond);
+
+}  // namespace

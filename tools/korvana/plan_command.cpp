@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// korvana plan: the room planner from the command line: check a plan seat by seat, print the
+// default plan, draw the mounting sheet.
+#include "cli_args.h"
+#include "command.h"
+
+#include "planner/plan_json.h"
+#include "planner/positions.h"
+#include "planner/report.h"
+#include "planner/report_json.h"
+#include "planner/report_text.h"
+#include "planner/sheet/mounting_sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace planner = cinequill::planner;
+
+constexpr const char* kUsage =
+    "usage: korvana plan check PLAN.json [--json]\n"
+    "       korvana plan example\n"
+    "       korvana plan sheet PLAN.json -o sheet.pdf [--units ft|m] [--paper a4|letter] [--csv]\n"
+    "\n"
+    "check    every seat checked (viewing angle, sightlines over the heads in front, the\n"
+    "         projector beam, speaker angles) and the room's summary (projector, risers, room\n"
+    "         modes, first reflections); --json prints the report as canonical JSON (SI units).\n"
+    "example  the default plan, every key at its default; a starting point for your own.\n"
+    "sheet    the three-page mounting sheet as PDF: plan view and section to scale, the\n"
+    "         tape-measure positions, the seat checks and room modes. Units and paper follow\n"
+    "         the locale unless given. --csv also prints the position table as CSV (then -o\n"
+    "         may be left out).\n"
+    "\n"
+    "PLAN.json may be - for stdin. Exit status: 0 done, 1 a refused plan or an unwritable\n"
+    "file, 2 wrong usage.\n";
+
+// Takes a valueless flag out of args; true when it was there.
+bool takeFlag(korvana::cli::Args& args, const std::string& flag)
+{
+    const auto it = std::remove(args.begin(), args.end(), flag);
+    const bool found = it != args.end();
+    args.erase(it, args.end());
+    return found;
+}
+
+std::optional<planner::Plan> loadPlan(const std::string& path)
+{
+    const auto bytes = korvana::cli::readInput(path, "plan");
+    if (!bytes)
+        return std::nullopt;
+    auto result = planner::readPlanJson(*bytes);
+    if (!result.plan) {
+        std::fprintf(stderr, "korvana plan: %s: %s\n", path.c_str(), result.error.c_str());
+        return std::nullopt;
+    }
+    return std::move(result.plan);
+}
+
+int usageError(const char* what, const std::string& word)
+{
+    std::fprintf(stderr, "korvana plan: %s '%s'\n\n%s", what, word.c_str(), kUsage);
+    return 2;
+}
+
+int runCheck(korvana::cli::Args args)
+{
+    const bool json = takeFlag(args, "--json");
+    const auto options = korvana::cli::parseOptions(args, {}, "plan");
+    if (!options)
+        return 2;
+    if (options->positional.size() != 1)
+        return usageError("check takes one plan file, not", std::to_string(options->positional.size()));
+    const auto plan = loadPlan(options->positional[0]);
+    if (!plan)
+        return 1;
+    const planner::PlanReport report = planner::computeReport(*plan);
+    if (json) {
+        const auto text = planner::writeReportJson(report);
+        if (!text) {
+            std::fprintf(stderr, "korvana plan: the report holds a number that is not finite\n");
+            return 1;
+        }
+        std::printf("%s\n", text->c_str());
+    } else {
+        std::fputs(planner::reportText(*plan, report).c_str(), stdout);
+    }
+    return 0;
+}
+
+int runExample(const korvana::cli::Args& args)
+{
+    if (!args.empty())
+        return usageError("example takes no arguments, not", args[0]);
+    std::printf("%s\n", planner::writePlanJson(planner::Plan{})->c_str());
+    return 0;
+}
+
+int runSheet(korvana::cli::Args args)
+{
+    const bool csv = takeFlag(args, "--csv");
+    const auto options = korvana::cli::parseOptions(args, {"-o", "--units", "--paper"}, "plan");
+    if (!options)
+        return 2;
+    if (options->positional.size() != 1)
+        return usageError("sheet takes one plan file, not", std::to_string(options->positional.size()));
+    const auto output = options->value("-o");
+    if (!output && !csv)
+        return usageError("sheet needs", "-o sheet.pdf");
+    planner::SheetOptions sheet;
+    sheet.units = planner::localeUnits();
+    sheet.paper = planner::localePaper();
+    if (const auto units = options->value("--units")) {
+        if (*units == "ft")
+            sheet.units = planner::LengthUnit::Feet;
+        else if (*units == "m")
+            sheet.units = planner::LengthUnit::Metres;
+        else
+            return usageError("--units takes ft or m, not", *units);
+    }
+    if (const auto paper = options->value("--paper")) {
+        if (*paper == "a4")
+            sheet.paper = planner::PaperSize::A4;
+        else if (*paper == "letter")
+            sheet.paper = planner::PaperSize::Letter;
+        else
+            return usageError("--paper takes a4 or letter, not", *paper);
+    }
+    const auto plan = loadPlan(options->positional[0]);
+    if (!plan)
+        return 1;
+    if (output) {
+        if (const auto error = planner::writeMountingSheet(*plan, *output, sheet)) {
+            std::fprintf(stderr, "korvana plan: %s: %s\n", output->c_str(), error->c_str());
+            return 1;
+        }
+    }
+    if (csv)
+        std::fputs(planner::mountingPositionsCsv(*plan, sheet.units).c_str(), stdout);
+    return 0;
+}
+
+int runPlan(const korvana::cli::Args& args)
+{
+    if (korvana::cli::wantsHelp(args)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const korvana::cli::Args rest(args.begin() + 1, args.end());
+    if (args[0] == "check")
+        return runCheck(rest);
+    if (args[0] == "example")
+        return runExample(rest);
+    if (args[0] == "sheet")
+        return runSheet(rest);
+    return usageError("unknown plan command", args[0]);
+}
+
+}  // namespace
+
+KORVANA_COMMAND(plan, "plan check|example|sheet PLAN.json ...",
+                "the room planner: seat-by-seat checks and the mounting sheet", runPlan);

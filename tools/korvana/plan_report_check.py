@@ -1,0 +1,157 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The planner's report recomputed from its formulas in plain Python, to hold the tool's JSON
+report against. Takes a complete plan (every key present, as `korvana plan example` writes)."""
+import math
+
+ROLES = ["FL", "C", "FR", "SL", "SR", "BL", "BR", "TFL", "TFR", "TRL", "TRR"]
+RANGES = {"C": (0, 5, -10, 15), "FL": (22, 30, -10, 15), "FR": (22, 30, -10, 15),
+          "SL": (90, 110, -10, 15), "SR": (90, 110, -10, 15), "BL": (135, 150, -10, 15),
+          "BR": (135, 150, -10, 15), "TFL": (0, 90, 30, 55), "TFR": (0, 90, 30, 55),
+          "TRL": (90, 180, 30, 55), "TRR": (90, 180, 30, 55)}
+
+
+def deg(r):
+    return math.degrees(r)
+
+
+def recommended(L, W, H, x0, y0, e):
+    s = min(e + 0.6, H - 0.3)
+    q = (H - e) * math.sin(math.radians(45))
+    clamp = lambda v, lo, hi: max(lo, min(v, hi))
+    t30 = y0 * math.tan(math.radians(30))
+    side = y0 + (x0 - 0.1) * math.tan(math.radians(10))
+    back = (L - 0.1 - y0) * math.tan(math.radians(35))
+    return [("FL", clamp(x0 - t30, 0.2, W - 0.2), 0, e), ("C", x0, 0, e),
+            ("FR", clamp(x0 + t30, 0.2, W - 0.2), 0, e), ("SL", 0.1, side, s), ("SR", W - 0.1, side, s),
+            ("BL", clamp(x0 - back, 0.1, W - 0.1), L - 0.1, s), ("BR", clamp(x0 + back, 0.1, W - 0.1), L - 0.1, s),
+            ("TFL", x0 - q, y0 - q, H), ("TFR", x0 + q, y0 - q, H), ("TRL", x0 - q, y0 + q, H),
+            ("TRR", x0 + q, y0 + q, H)]
+
+
+def direction(ear, target):
+    dx, dy, dz = (target[i] - ear[i] for i in range(3))
+    az = deg(math.atan2(dx, -dy))
+    if az == -180:
+        az = 180.0
+    return az, deg(math.atan2(dz, math.sqrt(dx * dx + dy * dy))), math.sqrt(dx * dx + dy * dy + dz * dz)
+
+
+def report(plan):
+    room, scr, pr, st, std = plan["room"], plan["screen"], plan["projector"], plan["seating"], plan["standards"]
+    L, W, H = room["lengthM"], room["widthM"], room["heightM"]
+    a = scr["aspect"]
+    w = scr["diagonalIn"] * 0.0254 * a / math.sqrt(a * a + 1)
+    h = w / a
+    bottom = scr["bottomM"]
+    top = bottom + h
+    T = pr["throwRatio"] * w
+    lens = pr["lensHeightM"]
+    risers = st["risersM"]
+    riser = lambda r: risers[r - 1] if r <= len(risers) else 0.0
+    yrow = lambda r: st["firstRowM"] + (r - 1) * st["rowPitchM"]
+    n = st["seatsPerRow"]
+    xseat = lambda j: W / 2 + (j - (n + 1) / 2) * st["seatWidthM"]
+    up, rec, head = st["eyeUprightM"], st["eyeReclinedM"], st["headAboveEyeM"]
+    shift = st["reclineShiftM"]
+    mlp = (W / 2, yrow(st["primaryRow"]), riser(st["primaryRow"]) + up)
+    if plan["speakers"]:
+        speakers = sorted(((s["role"], s["xM"], s["yM"], s["zM"]) for s in plan["speakers"]),
+                          key=lambda s: ROLES.index(s[0]))
+    else:
+        speakers = recommended(L, W, H, *mlp)
+
+    fl = pr["lumens"] * scr["gain"] / (w * h / 0.09290304)
+    shift_pct = 100 * ((bottom + h / 2) - lens) / h
+    out = {
+        "screen": {"widthM": w, "heightM": h, "bottomM": bottom, "topM": top},
+        "projector": {"throwDistanceM": T, "fitsInRoom": T + pr["bodyDepthM"] <= L, "lensShiftPct": shift_pct,
+                      "lensShiftOk": abs(shift_pct) <= pr["lensShiftMaxPct"], "brightnessFL": fl,
+                      "brightnessNits": fl * 3.4262591, "brightnessOk": fl >= std["minBrightnessFL"]},
+        "rows": [], "seats": [], "speakers": [], "roomModes": [], "reflections": [],
+        "schroederHz": 2000 * math.sqrt(room["rt60S"] / (L * W * H)),
+    }
+    for r in range(1, st["rows"] + 1):
+        need = None
+        if r > 1:
+            need = max(0.0, bottom + (riser(r - 1) + up + head - bottom) * yrow(r) / yrow(r - 1) - up)
+        out["rows"].append({"row": r, "riserM": riser(r), "riserNeededM": need})
+
+    def beam(x, y, z):
+        if not (0 < y < T) or abs(x - W / 2) > (w / 2) * (1 - y / T):
+            return None
+        return bottom + (lens - bottom) * y / T - z
+
+    for r in range(1, st["rows"] + 1):
+        for j in range(1, n + 1):
+            x, y, ez = xseat(j), yrow(r), riser(r) + up
+            dx = x - W / 2
+            angle = deg(math.atan((dx + w / 2) / y) - math.atan((dx - w / 2) / y))
+            elev = deg(math.atan((top - ez) / y))
+            sight = {"upright": None, "reclined": None}
+            if r > 1:
+                yf, zf = yrow(r - 1), riser(r - 1) + up + head
+                sight["upright"] = bottom + (ez - bottom) * yf / y - zf
+                yr, zr = y + shift, riser(r) + rec
+                yfr, zfr = yrow(r - 1) + shift, riser(r - 1) + rec + head
+                sight["reclined"] = bottom + (zr - bottom) * yfr / yr - zfr
+            heard = []
+            for role, sx, sy, sz in speakers:
+                az, el, d = direction((x, y, ez), (sx, sy, sz))
+                lo, hi, elo, ehi = RANGES[role]
+                side_ok = (not role.endswith("L") or az <= 0) and (not role.endswith("R") or az >= 0)
+                ok = lo <= abs(az) <= hi and elo <= el <= ehi and (role == "C" or side_ok)
+                heard.append({"role": role, "azimuthDeg": az, "elevationDeg": el, "distanceM": d, "ok": ok})
+            out["seats"].append({
+                "row": r, "seat": j, "xM": x, "yM": y, "eyeZM": ez, "viewingAngleDeg": angle,
+                "thx": 36 <= angle <= 45, "smpte": angle >= 30, "topElevationDeg": elev,
+                "topElevationOk": elev <= std["maxTopElevationDeg"], "sightlineClearanceM": sight,
+                "beamClearanceM": {"upright": beam(x, y, ez + head),
+                                   "reclined": beam(x, y + shift, riser(r) + rec + head),
+                                   "standing": beam(x, y, riser(r) + st["standingHeadM"])},
+                "speakers": heard})
+    for role, sx, sy, sz in speakers:
+        d = direction(mlp, (sx, sy, sz))[2]
+        db = std["referenceDb"] + std["headroomDb"] - std["sensitivityDb"] + 20 * math.log10(d)
+        out["speakers"].append({"role": role, "xM": sx, "yM": sy, "zM": sz, "amplifierW": 10 ** (db / 10)})
+    modes = []
+    for nl in range(11):
+        for nw in range(11):
+            for nh in range(11):
+                if nl == nw == nh == 0:
+                    continue
+                f = 343 / 2 * math.sqrt((nl / L) ** 2 + (nw / W) ** 2 + (nh / H) ** 2)
+                if f <= 200:
+                    kind = ["axial", "tangential", "oblique"][(nl > 0) + (nw > 0) + (nh > 0) - 1]
+                    modes.append((f, nl, nw, nh, kind))
+    out["roomModes"] = [{"nL": m[1], "nW": m[2], "nH": m[3], "frequencyHz": m[0], "kind": m[4]} for m in sorted(modes)]
+    for role, sx, sy, sz in speakers:
+        if role not in ("FL", "C", "FR"):
+            continue
+        for surface, axis, plane in (("leftWall", 0, 0.0), ("rightWall", 0, W), ("ceiling", 2, H)):
+            src = [sx, sy, sz]
+            img = list(src)
+            img[axis] = 2 * plane - img[axis]
+            t = (plane - img[axis]) / (mlp[axis] - img[axis])
+            point = [img[i] + (mlp[i] - img[i]) * t for i in range(3)]
+            point[axis] = plane
+            delay = (math.dist(img, mlp) - math.dist(src, mlp)) / 343 * 1000
+            out["reflections"].append({"role": role, "surface": surface, "xM": point[0], "yM": point[1],
+                                       "zM": point[2], "delayMs": delay})
+    return out
+
+
+def differences(got, want, path="report"):
+    """Every place the two disagree: keys, lengths, null-ness, booleans, numbers beyond 1e-9."""
+    if isinstance(want, dict):
+        if not isinstance(got, dict) or set(got) != set(want):
+            return [f"{path}: keys {sorted(got) if isinstance(got, dict) else got} != {sorted(want)}"]
+        return [d for k in want for d in differences(got[k], want[k], f"{path}.{k}")]
+    if isinstance(want, list):
+        if not isinstance(got, list) or len(got) != len(want):
+            return [f"{path}: {len(got) if isinstance(got, list) else got} items, want {len(want)}"]
+        return [d for i, (g, w) in enumerate(zip(got, want)) for d in differences(g, w, f"{path}[{i}]")]
+    if isinstance(want, bool) or want is None or isinstance(want, str):
+        return [] if got == want and type(got) is type(want) else [f"{path}: {got!r} != {want!r}"]
+    if isinstance(got, bool) or not isinstance(got, (int, float)):
+        return [f"{path}: {got!r} is not a number"]
+    return [] if math.isclose(got, want, rel_tol=1e-9, abs_tol=1e-9) else [f"{path}: {got!r} != {want!r}"]
