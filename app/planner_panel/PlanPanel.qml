@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-import QtCore
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Cinequill.PlannerPanel
 import Cinequill.Theater
@@ -36,31 +34,33 @@ Item {
         onActivated: panel.open = false
     }
 
-    FileDialog {
+    PlanFileDialog {
         id: saveDialog
-        currentFolder: StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
+        planModel: panel.planModel
         title: "Save Plan"
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "cinequill-plan.json"
+        actionText: "Save"
+        suggestedName: "room.cinequill-plan.json"
         nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)"]
-        onAccepted: planModel.savePlan(selectedFile)
+        onChosen: (file) => planModel.savePlan(file)
     }
-    FileDialog {
+    PlanFileDialog {
         id: openDialog
-        currentFolder: StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
+        planModel: panel.planModel
         title: "Open Plan"
-        fileMode: FileDialog.OpenFile
+        actionText: "Open"
+        saving: false
+        suggestedName: "room.cinequill-plan.json"
         nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)", "All files (*)"]
-        onAccepted: planModel.openPlan(selectedFile)
+        onChosen: (file) => planModel.openPlan(file)
     }
-    FileDialog {
+    PlanFileDialog {
         id: sheetDialog
-        currentFolder: StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
+        planModel: panel.planModel
         title: "Export Mounting Sheet"
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "pdf"
+        actionText: "Export"
+        suggestedName: "mounting-sheet.pdf"
         nameFilters: ["PDF (*.pdf)"]
-        onAccepted: planModel.exportSheet(selectedFile)
+        onChosen: (file) => planModel.exportSheet(file)
     }
 
     // The panel's controls exist only while it shows: nothing of it is drawn, laid out or read

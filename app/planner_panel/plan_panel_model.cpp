@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QDir>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <limits>
@@ -266,6 +268,33 @@ void CinequillPlanPanelModel::say(const QString& text, bool isError)
     emit messageChanged();
 }
 
+QString CinequillPlanPanelModel::suggestedPath(const QString& name) const
+{
+    QString folder = m_lastFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name);
+}
+
+QUrl CinequillPlanPanelModel::fileUrl(const QString& typed) const
+{
+    QString path = typed.trimmed();
+    if (path.isEmpty())
+        return {};
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    if (QDir::isRelativePath(path))
+        path = QFileInfo(suggestedPath(QString())).dir().filePath(path);
+    return QUrl::fromLocalFile(QDir::cleanPath(path));
+}
+
+QUrl CinequillPlanPanelModel::folderUrl(const QString& path) const
+{
+    return QUrl::fromLocalFile(QFileInfo(fileUrl(path).toLocalFile()).absolutePath());
+}
+
 bool CinequillPlanPanelModel::savePlan(const QUrl& file)
 {
     const QString path = file.toLocalFile();
@@ -276,6 +305,7 @@ bool CinequillPlanPanelModel::savePlan(const QUrl& file)
         say(QStringLiteral("Could not save %1: %2").arg(QFileInfo(path).fileName(), out.errorString()), true);
         return false;
     }
+    m_lastFolder = QFileInfo(path).absolutePath();
     say(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()), false);
     return true;
 }
@@ -301,6 +331,7 @@ bool CinequillPlanPanelModel::openPlan(const QUrl& file)
     }
     if (!apply(*read.plan, true))
         return false;
+    m_lastFolder = QFileInfo(path).absolutePath();
     say(QStringLiteral("Opened %1").arg(name), false);
     return true;
 }
@@ -319,6 +350,7 @@ bool CinequillPlanPanelModel::exportSheet(const QUrl& file)
         say(QStringLiteral("Could not export %1: %2").arg(QFileInfo(path).fileName(), fromStd(*error)), true);
         return false;
     }
+    m_lastFolder = QFileInfo(path).absolutePath();
     say(QStringLiteral("Exported %1").arg(QFileInfo(path).fileName()), false);
     return true;
 }

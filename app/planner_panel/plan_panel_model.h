@@ -102,6 +102,14 @@ public:
     Q_INVOKABLE double parseLength(const QString& text) const;
     Q_INVOKABLE double parseNumber(const QString& text) const;
 
+    // Paths for the file dialogs: a name in the folder last used (else the user's documents),
+    // a typed path as a file URL ("~/" is the home folder; a bare name goes in that folder; an
+    // empty text gives an empty URL), a path's folder as a URL, and a file URL's local path.
+    Q_INVOKABLE QString suggestedPath(const QString& name) const;
+    Q_INVOKABLE QUrl fileUrl(const QString& typed) const;
+    Q_INVOKABLE QUrl folderUrl(const QString& path) const;
+    Q_INVOKABLE QString localPath(const QUrl& file) const { return file.toLocalFile(); }
+
     Q_INVOKABLE bool savePlan(const QUrl& file);
     Q_INVOKABLE bool openPlan(const QUrl& file);
     Q_INVOKABLE bool exportSheet(const QUrl& file);
@@ -138,6 +146,7 @@ private:
     QVariantList m_rowRisers;
     QVariantList m_summary;
     QTimer m_persistTimer;
+    QString m_lastFolder;  // of the last file saved, opened or exported
 };
 
 }  // namespace cinequill

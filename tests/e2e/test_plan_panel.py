@@ -109,17 +109,20 @@ class PlanPanelTest(unittest.TestCase):
             upright = [r for r in seat_rows() if r.startswith("Row 3")]
             self.assertTrue(all("sightline upright clear" in r for r in upright), upright)
 
-            # The mounting sheet, through the file dialog.
+            # The mounting sheet: the export dialog offers a path in the user's documents; a
+            # name is typed over it and Return exports.
             named("Export Mounting Sheet…", pyatspi.ROLE_PUSH_BUTTON).queryAction().doAction(0)
             field = self.wait_until(lambda: next((n for n in walk(root) if n.getRole() == pyatspi.ROLE_TEXT
+                                                  and n.name == "File"
                                                   and n.getState().contains(pyatspi.STATE_SHOWING)), None))
-            self.assertIsNotNone(field, "the file dialog shows a file name field")
-            field.queryComponent().grabFocus()
-            app.key("ctrl+a")
-            app.key(*"sheet.pdf", "Return")
-            sheet = os.path.join(self.home, "Documents", "sheet.pdf")
+            self.assertIsNotNone(field, "the export dialog shows a path")
+            documents = os.path.join(self.home, "Documents")
+            self.assertEqual(field.queryText().getText(0, -1), os.path.join(documents, "mounting-sheet.pdf"))
+            app.key(*"sheet", "period", *"pdf", "Return")
+            sheet = os.path.join(documents, "sheet.pdf")
             self.assertTrue(self.wait_until(lambda: os.path.exists(sheet) and os.path.getsize(sheet) > 1000),
                             [n.name for n in walk(root) if n.getRole() == pyatspi.ROLE_LABEL][-3:])
+            self.assertTrue(self.wait_until(lambda: named("Exported sheet.pdf") is not None))
             with open(sheet, "rb") as f:
                 self.assertEqual(f.read(5), b"%PDF-")
 
