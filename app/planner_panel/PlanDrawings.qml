@@ -24,7 +24,7 @@ GridLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(180, Math.min(300, width * 0.62))
             radius: 8
-            color: "#f7f5ef"
+            color: "white"
             CinequillPlanDrawing {
                 id: drawing
                 objectName: frame.modelData.view === CinequillPlanDrawing.PlanView ? "planViewDrawing" : "sectionDrawing"

@@ -85,7 +85,7 @@ void paintRoomModes(QPainter& painter, const QRectF& area, const CinequillPlanPa
     }
     if (report.schroederHz > 0 && report.schroederHz <= planner::kMaxModeHz) {
         const double x = xOf(report.schroederHz);
-        painter.setPen(QPen(drawing_style::kBlocked, 1.5, Qt::DashLine));
+        painter.setPen(QPen(drawing_style::kInk, 1, Qt::DashLine));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.drawText(QRectF(x + 4, plot.top() - 2, 160, 14), Qt::AlignLeft | Qt::AlignTop,
                          QStringLiteral("Schroeder ") + model.schroederText());

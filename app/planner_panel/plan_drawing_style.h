@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// The colours and fonts of the panel's drawings: dark ink on paper, like the printed mounting
-// sheet, so a drawing on screen and on paper read the same.
+// The colours and fonts of the panel's drawings: the printed mounting sheet's, so a drawing on
+// screen and on paper read the same.
 #pragma once
 
 #include "planner/report.h"
@@ -11,24 +11,32 @@
 
 namespace cinequill::drawing_style {
 
-inline const QColor kPaper{0xf7, 0xf5, 0xef};
-inline const QColor kInk{0x22, 0x24, 0x2a};
-inline const QColor kWall{0x4a, 0x4d, 0x55};
-inline const QColor kFaint{0x9a, 0x9c, 0xa3};
-inline const QColor kScreen{0x1f, 0x6f, 0xd1};
-inline const QColor kSeat{0x8b, 0x6f, 0x4e};
-inline const QColor kClear{0x2e, 0x9e, 0x4f};
-inline const QColor kBlocked{0xd6, 0x45, 0x41};
-inline const QColor kBeam{0xf0, 0x9a, 0x1a};
-inline const QColor kSpeaker{0x6a, 0x4f, 0xb3};
-inline const QColor kReflection{0x0f, 0x9b, 0x9b};
+inline QColor rgb(double r, double g, double b)
+{
+    return QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+// The printed sheet's palette.
+inline const QColor kPaper = rgb(1, 1, 1);
+inline const QColor kInk = rgb(0, 0, 0);
+inline const QColor kWall = rgb(0.45, 0.45, 0.45);
+inline const QColor kFaint = rgb(0.82, 0.82, 0.82);
+inline const QColor kScreen = rgb(0.45, 0.45, 0.45);
+inline const QColor kSeat = rgb(0.18, 0.42, 0.82);
+inline const QColor kSpeaker = rgb(0.72, 0.10, 0.12);
+inline const QColor kAim = rgb(0.92, 0.62, 0.62);
+inline const QColor kBeam = rgb(1.0, 0.93, 0.55);
+inline const QColor kBeamEdge = rgb(0.80, 0.62, 0.0);
+inline const QColor kReflection = rgb(0.95, 0.50, 0.05);
+inline const QColor kClear = rgb(0.10, 0.55, 0.20);
+inline const QColor kBlocked = rgb(0.85, 0.12, 0.12);
 
 inline QColor modeColor(planner::ModeKind kind)
 {
     switch (kind) {
     case planner::ModeKind::Axial: return kBlocked;
-    case planner::ModeKind::Tangential: return kBeam;
-    case planner::ModeKind::Oblique: return kScreen;
+    case planner::ModeKind::Tangential: return kSeat;
+    case planner::ModeKind::Oblique: return kClear;
     }
     return kInk;
 }

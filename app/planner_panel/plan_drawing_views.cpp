@@ -136,9 +136,7 @@ void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPan
     beam.lineTo(map.at(centreX - report.screen.widthM / 2, 0));
     beam.lineTo(map.at(centreX + report.screen.widthM / 2, 0));
     beam.closeSubpath();
-    QColor beamFill = style::kBeam;
-    beamFill.setAlphaF(0.18);
-    painter.fillPath(beam, beamFill);
+    painter.fillPath(beam, style::kBeam);
 
     // Walls and screen.
     painter.setPen(QPen(style::kWall, 2));
@@ -158,7 +156,7 @@ void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPan
                           map.at(seat.xM + plan.seating.seatWidthM * 0.45, seat.yM + seatDepth * 0.7));
         painter.setPen(QPen(ok ? style::kClear : style::kBlocked, 1.5));
         QColor fill = style::kSeat;
-        fill.setAlphaF(0.35);
+        fill.setAlphaF(0.3);
         painter.setBrush(fill);
         painter.drawRoundedRect(rect, 3, 3);
         painter.setBrush(Qt::NoBrush);
@@ -181,7 +179,7 @@ void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPan
     const QPointF listener = map.at(mlp.x, mlp.y);
     for (const planner::SpeakerReport& speaker : report.speakers) {
         const QPointF at = map.at(speaker.xM, speaker.yM);
-        painter.setPen(QPen(style::kSpeaker, 0.8, Qt::DashLine));
+        painter.setPen(QPen(style::kAim, 0.8, Qt::DashLine));
         painter.drawLine(at, listener);
         const bool height = speaker.zM >= plan.room.heightM - 1e-6;
         painter.setPen(QPen(style::kSpeaker, 1.2));
@@ -230,10 +228,8 @@ void paintSectionView(QPainter& painter, const QRectF& area, const CinequillPlan
     beam.lineTo(map.at(0, report.screen.bottomM));
     beam.lineTo(map.at(0, report.screen.topM));
     beam.closeSubpath();
-    QColor beamFill = style::kBeam;
-    beamFill.setAlphaF(0.18);
-    painter.fillPath(beam, beamFill);
-    painter.setPen(QPen(style::kBeam, 1.5));
+    painter.fillPath(beam, style::kBeam);
+    painter.setPen(QPen(style::kBeamEdge, 1.5));
     painter.drawLine(lens, map.at(0, report.screen.bottomM));
 
     // Floor, ceiling, screen wall and back wall; the screen on its wall.
@@ -303,7 +299,7 @@ void paintSectionView(QPainter& painter, const QRectF& area, const CinequillPlan
     const QPointF listener = map.at(mlp.y, mlp.z);
     for (const planner::SpeakerReport& speaker : report.speakers) {
         const QPointF at = map.at(speaker.yM, speaker.zM);
-        painter.setPen(QPen(style::kSpeaker, 0.8, Qt::DashLine));
+        painter.setPen(QPen(style::kAim, 0.8, Qt::DashLine));
         painter.drawLine(at, listener);
         painter.setPen(QPen(style::kSpeaker, 1.2));
         painter.setBrush(style::kSpeaker);

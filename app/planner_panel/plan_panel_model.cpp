@@ -268,14 +268,19 @@ void CinequillPlanPanelModel::say(const QString& text, bool isError)
     emit messageChanged();
 }
 
-QString CinequillPlanPanelModel::suggestedPath(const QString& name) const
+QString CinequillPlanPanelModel::dialogFolder() const
 {
     QString folder = m_lastFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    return QDir(folder).filePath(name);
+    return folder;
+}
+
+QString CinequillPlanPanelModel::suggestedPath(const QString& name) const
+{
+    return QDir(dialogFolder()).filePath(name);
 }
 
 QUrl CinequillPlanPanelModel::fileUrl(const QString& typed) const
@@ -286,7 +291,7 @@ QUrl CinequillPlanPanelModel::fileUrl(const QString& typed) const
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         path = QDir::homePath() + path.mid(1);
     if (QDir::isRelativePath(path))
-        path = QFileInfo(suggestedPath(QString())).dir().filePath(path);
+        path = QDir(dialogFolder()).filePath(path);
     return QUrl::fromLocalFile(QDir::cleanPath(path));
 }
 

@@ -130,6 +130,8 @@ private:
     void rebuildRows();
     void persistNow();
     void say(const QString& text, bool isError);
+    // The folder last used, else the user's documents, else the home folder.
+    QString dialogFolder() const;
 
     korvana::KorvanaKeyValueStore* m_defaults;
     QPointer<CinequillStore> m_store;

@@ -3,6 +3,7 @@
 // screen and seats and the plan move together, "Use" takes the riser a row needs, a file that
 // is not a plan changes nothing, the plan survives a restart, and its rows read the report.
 #include "core/testing/qt_application.h"
+#include "planner_panel/plan_drawing.h"
 #include "core/testing/scratch_directory.h"
 #include "planner/plan_json.h"
 #include "planner_panel/plan_panel_model.h"
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLocale>
 #include <QSignalSpy>
 
@@ -24,7 +28,7 @@ namespace {
 
 class PlanPanelModelTest : public ::testing::Test {
 protected:
-    PlanPanelModelTest() { korvana::testing::qtApplication<QCoreApplication>(); }
+    PlanPanelModelTest() { korvana::testing::qtApplication<QGuiApplication>(); }
 
     QUrl fileWith(const std::string& name, const std::string& bytes)
     {
@@ -222,6 +226,60 @@ TEST_F(PlanPanelModelTest, SeatRowsReadTheReportAsSentencesInAnyLocale)
     }
     EXPECT_TRUE(sawBrightness);
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(PlanPanelModelTest, TypedPathsBecomeFilesInTheLastFolder)
+{
+    CinequillPlanPanelModel model(m_defaults);
+    const QString home = QDir::homePath();
+    EXPECT_TRUE(model.fileUrl("  ").isEmpty());
+    EXPECT_EQ(model.fileUrl("~/plans/a.json").toLocalFile(), home + "/plans/a.json");
+    EXPECT_EQ(model.fileUrl("/tmp/x/../b.pdf").toLocalFile(), QStringLiteral("/tmp/b.pdf"));
+    // After a save, bare names and suggestions go in that folder.
+    const QString folder = QString::fromStdString(m_dir.path().string());
+    ASSERT_TRUE(model.savePlan(QUrl::fromLocalFile(folder + "/first.cinequill-plan.json")));
+    EXPECT_EQ(model.suggestedPath("sheet.pdf"), folder + "/sheet.pdf");
+    EXPECT_EQ(model.fileUrl("second.json").toLocalFile(), folder + "/second.json");
+    EXPECT_EQ(model.folderUrl(folder + "/second.json").toLocalFile(), folder);
+}
+
+TEST_F(PlanPanelModelTest, DrawingsAnswerHoverWithTheReportsNumbers)
+{
+    CinequillPlanPanelModel model(m_defaults);
+    model.setStore(&m_store);
+    for (const auto view : {CinequillPlanDrawing::PlanView, CinequillPlanDrawing::SectionView}) {
+        CinequillPlanDrawing drawing;
+        drawing.setPlanModel(&model);
+        drawing.setView(view);
+        drawing.setSize(QSizeF(500, 320));
+        QImage image(500, 320, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        drawing.paint(&painter);
+        painter.end();
+
+        int seats = 0;
+        int speakers = 0;
+        for (const DrawingHit& hit : drawing.hits()) {
+            EXPECT_EQ(drawing.tooltipAt(hit.area.center()).isEmpty(), false);
+            EXPECT_TRUE(QRectF(0, 0, 500, 320).contains(hit.area.center())) << "drawn inside the item";
+            seats += hit.text.startsWith(QStringLiteral("Row ")) ? 1 : 0;
+            speakers += hit.text.contains(QStringLiteral("amplifier")) ? 1 : 0;
+        }
+        EXPECT_EQ(speakers, 11) << view;
+        // The plan view has one place per seat, the section one per row.
+        EXPECT_EQ(seats, view == CinequillPlanDrawing::PlanView ? 6 : 2) << view;
+        EXPECT_TRUE(drawing.tooltipAt(QPointF(-10, -10)).isEmpty());
+    }
+    // The plan view's seat tooltip is the checks list's sentence for that seat.
+    CinequillPlanDrawing plan;
+    plan.setPlanModel(&model);
+    plan.setSize(QSizeF(500, 320));
+    QImage image(500, 320, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    plan.paint(&painter);
+    painter.end();
+    const QString first = model.seatChecks()[0].toMap()["sentence"].toString();
+    EXPECT_TRUE(std::any_of(plan.hits().begin(), plan.hits().end(), [&](const DrawingHit& hit) { return hit.text == first; }));
 }
 
 }  // namespace
