@@ -43,11 +43,10 @@ Popup {
         border.color: Qt.rgba(1, 1, 1, 0.16)
         border.width: 0.8
     }
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
-
     contentItem: ColumnLayout {
         spacing: 10
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
         Text {
             text: dialog.title
             color: "white"

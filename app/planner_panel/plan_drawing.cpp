@@ -64,7 +64,7 @@ void paintRoomModes(QPainter& painter, const QRectF& area, const CinequillPlanPa
 {
     const planner::PlanReport& report = model.report();
     painter.fillRect(area, drawing_style::kPaper);
-    const QRectF plot = area.adjusted(36, 14, -12, -24);
+    const QRectF plot = area.adjusted(36, 14, -30, -24);
     const auto xOf = [&](double hz) { return plot.left() + plot.width() * hz / planner::kMaxModeHz; };
 
     painter.setFont(drawing_style::labelFont());
