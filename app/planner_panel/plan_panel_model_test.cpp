@@ -228,6 +228,29 @@ TEST_F(PlanPanelModelTest, SeatRowsReadTheReportAsSentencesInAnyLocale)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST_F(PlanPanelModelTest, CustomSpeakersStartFromTheRecommendedLayout)
+{
+    CinequillPlanPanelModel model(m_defaults);
+    EXPECT_FALSE(model.speakersCustom());
+    EXPECT_TRUE(model.fields("Speakers").isEmpty());
+    const auto recommended = planner::recommendedLayout(model.plan());
+
+    QSignalSpy fieldsChanged(&model, &CinequillPlanPanelModel::fieldsChanged);
+    model.setSpeakersCustom(true);
+    EXPECT_EQ(model.plan().speakers, recommended);
+    EXPECT_EQ(model.fields("Speakers").size(), 33);
+    EXPECT_EQ(fieldsChanged.count(), 1);
+
+    ASSERT_TRUE(model.setValue("speakers.FL.xM", 1.0));
+    EXPECT_EQ(model.report().speakers.front().xM, 1.0);
+    EXPECT_FALSE(model.setValue("speakers.FL.xM", 99.0)) << "outside the room";
+    EXPECT_FALSE(model.setValue("speakers.XX.xM", 1.0));
+
+    model.setSpeakersCustom(false);
+    EXPECT_TRUE(model.plan().speakers.empty());
+    EXPECT_EQ(model.report().speakers.front().xM, recommended.front().xM);
+}
+
 TEST_F(PlanPanelModelTest, TypedPathsBecomeFilesInTheLastFolder)
 {
     CinequillPlanPanelModel model(m_defaults);
