@@ -70,7 +70,8 @@ std::string formatLength(double metres, LengthUnit unit)
 {
     if (unit == LengthUnit::Metres)
         return fixed(metres, 3) + " m";
-    if (!std::isfinite(metres))
+    // Beyond any tape measure (and beyond what counts in eighths of an inch exactly).
+    if (!std::isfinite(metres) || std::abs(metres) > 1e9)
         return "–";
     // Feet, inches and eighths of an inch, the marks of a tape measure.
     const long long eighths = std::llround(metres / kMetresPerInch * 8);

@@ -229,7 +229,9 @@ int drawingScale(const Plan& plan, PageSize page)
         if (pointsPerMetre(scale) <= fits)
             return scale;
     }
-    return static_cast<int>(std::ceil(kPointsPerInch / (kMetresPerInch * fits)));
+    // A room too large for the plain scales gets its own, as far as an int reaches.
+    const double scale = std::ceil(kPointsPerInch / (kMetresPerInch * fits));
+    return scale < 1e9 ? static_cast<int>(scale) : 1000000000;
 }
 
 void drawingsPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const SheetOptions& options, PageSize page)

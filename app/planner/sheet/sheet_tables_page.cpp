@@ -27,7 +27,8 @@ void positionsPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, P
              std::string("Each point is measured from the screen wall (the screen's surface), from the left wall (as seen "
                          "from the seats)"),
              std::string("and up from the room's floor. A row's front edge is the step of its riser, half a row pitch in "
-                         "front of its eyes."),
+                         "front of its eyes;"),
+             std::string("its height from the floor is the riser's height."),
              "Speakers aim at the main listening position: " + formatLength(mlp.y, unit) + " from the screen wall, " +
                  formatLength(mlp.x, unit) + " from the left wall, " + formatLength(mlp.z, unit) + " up.",
              std::string("Yaw 0° faces the back wall, + turns toward the right wall; tilt + points up."),
