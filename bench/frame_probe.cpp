@@ -7,7 +7,11 @@
 //   cpu_ms_per_frame=<processor time of all the process's threads per frame, same period>
 // so a script can compare start-up time and frame rate of the two in one run.
 //
-//   frame_probe app|cube [--quality auto|full|software] [--seconds N]
+// With --plan-drag the Plan panel is open and its upright eye height spin box steps one value per frame
+// across its whole range and back, as a drag would, so the counts include the panel's edit,
+// report and redraw.
+//
+//   frame_probe app|cube [--quality auto|full|software] [--seconds N] [--plan-drag]
 #include "scene/render_quality.h"
 #include "shell/app_startup.h"
 
@@ -16,13 +20,16 @@
 #include <QQmlApplicationEngine>
 #include <QQuick3D>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QVector3D>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -69,6 +76,19 @@ double monotonicSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The item with that object name in the visual tree under `item`.
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -76,7 +96,16 @@ int main(int argc, char* argv[])
     std::string mode = argc > 1 ? argv[1] : "app";
     std::string quality = "auto";
     double seconds = 0.0;
+    bool planDrag = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plan-drag") == 0)
+            planDrag = true;
+    }
     for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--plan-drag") == 0) {
+            --i;
+            continue;
+        }
         if (std::strcmp(argv[i], "--quality") == 0)
             quality = argv[i + 1];
         else if (std::strcmp(argv[i], "--seconds") == 0)
@@ -115,6 +144,34 @@ int main(int argc, char* argv[])
                 auto rotation = orbit->property("eulerRotation").value<QVector3D>();
                 rotation.setY(rotation.y() + 0.25f);
                 orbit->setProperty("eulerRotation", rotation);
+            },
+            Qt::QueuedConnection);
+    }
+
+    if (planDrag) {
+        QObject* panel = window->findChild<QObject*>(QStringLiteral("planPanel"));
+        if (!panel) {
+            std::fprintf(stderr, "no Plan panel in this window\n");
+            return 1;
+        }
+        panel->setProperty("open", true);
+        auto direction = std::make_shared<int>(1);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [window, direction] {
+                // The panel's controls are built once it shows; Repeater delegates are found as
+                // items, not as QObject children.
+                QQuickItem* box = findItem(window->contentItem(), QStringLiteral("plan:seating.eyeUprightM"));
+                if (!box)
+                    return;
+                const int from = box->property("from").toInt();
+                const int to = box->property("to").toInt();
+                const int before = box->property("value").toInt();
+                const int value = std::clamp(before + *direction, from, to);
+                box->setProperty("value", value);
+                // At either end, or where the plan refuses the value, turn round.
+                if (box->property("value").toInt() == before)
+                    *direction = -*direction;
             },
             Qt::QueuedConnection);
     }
