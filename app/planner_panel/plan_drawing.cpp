@@ -21,7 +21,12 @@ void CinequillPlanDrawing::setPlanModel(CinequillPlanPanelModel* model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     if (m_model)
-        connect(m_model, &CinequillPlanPanelModel::planChanged, this, [this] { update(); });
+        connect(m_model, &CinequillPlanPanelModel::planChanged, this, [this] {
+            // The mode plot depends on the room alone; a drag of any other value leaves it be.
+            if (m_view == RoomModes && m_model && m_model->plan().room == m_paintedRoom)
+                return;
+            update();
+        });
     update();
     emit planModelChanged();
 }
@@ -46,7 +51,10 @@ void CinequillPlanDrawing::paint(QPainter* painter)
     switch (m_view) {
     case PlanView: paintPlanView(*painter, area, *m_model, m_hits); break;
     case SectionView: paintSectionView(*painter, area, *m_model, m_hits); break;
-    case RoomModes: paintRoomModes(*painter, area, *m_model); break;
+    case RoomModes:
+        paintRoomModes(*painter, area, *m_model);
+        m_paintedRoom = m_model->plan().room;
+        break;
     }
 }
 

@@ -56,6 +56,7 @@ private:
     QPointer<CinequillPlanPanelModel> m_model;
     View m_view = PlanView;
     std::vector<DrawingHit> m_hits;  // from the last paint
+    planner::PlanRoom m_paintedRoom{0, 0, 0, 0};  // the room the mode plot shows
 };
 
 // The painters, one per view, each filling `hits` for the tooltips.
