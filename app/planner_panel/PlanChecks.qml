@@ -38,17 +38,19 @@ ColumnLayout {
     }
 
     Repeater {
-        model: checks.planModel.seatChecks
+        // A count, not the list: a new report re-binds the rows instead of rebuilding them.
+        model: checks.planModel.seatChecks.length
         delegate: Rectangle {
             id: seatRow
-            required property var modelData
+            required property int index
+            readonly property var modelData: checks.planModel.seatChecks[index] || ({})
             Layout.fillWidth: true
             implicitHeight: seatCells.implicitHeight + 8
             radius: 6
             color: activeFocus ? Qt.rgba(0.98, 0.74, 0.24, 0.25) : Qt.rgba(1, 1, 1, 0.05)
             activeFocusOnTab: true
             Accessible.role: Accessible.ListItem
-            Accessible.name: modelData.sentence
+            Accessible.name: modelData.sentence ?? ""
             Flow {
                 id: seatCells
                 anchors.left: parent.left
@@ -73,10 +75,12 @@ ColumnLayout {
 
     Heading { text: "Risers" }
     Repeater {
-        model: checks.planModel.rowRisers
+        // A count, not the list: a new report re-binds the rows instead of rebuilding them.
+        model: checks.planModel.rowRisers.length
         delegate: RowLayout {
             id: riserRow
-            required property var modelData
+            required property int index
+            readonly property var modelData: checks.planModel.rowRisers[index] || ({})
             Layout.fillWidth: true
             spacing: 8
             Rectangle {
@@ -86,7 +90,7 @@ ColumnLayout {
                 color: activeFocus ? Qt.rgba(0.98, 0.74, 0.24, 0.25) : Qt.rgba(1, 1, 1, 0.05)
                 activeFocusOnTab: true
                 Accessible.role: Accessible.ListItem
-                Accessible.name: riserRow.modelData.sentence
+                Accessible.name: riserRow.modelData.sentence ?? ""
                 Cell {
                     id: riserText
                     anchors.left: parent.left
@@ -111,10 +115,12 @@ ColumnLayout {
 
     Heading { text: "Room" }
     Repeater {
-        model: checks.planModel.summary
+        // A count, not the list: a new report re-binds the rows instead of rebuilding them.
+        model: checks.planModel.summary.length
         delegate: Rectangle {
             id: summaryRow
-            required property var modelData
+            required property int index
+            readonly property var modelData: checks.planModel.summary[index] || ({})
             Layout.fillWidth: true
             implicitHeight: summaryText.implicitHeight + 6
             radius: 6
