@@ -12,8 +12,12 @@
 // spring keeps moving; cpu_percent= then tells the process's processor use over the period, in
 // percent of one core. --warmup S sets the time before the counting starts (2 s).
 //
+// With --plan-drag the Plan panel is open and its upright eye height spin box steps one value per
+// frame across its whole range and back, as a drag would, so the counts include the panel's edit,
+// report and redraw.
+//
 //   frame_probe app|cube [--quality auto|full|software] [--seconds N] [--warmup S] [--still]
-//               [--toggle-recliners MS]
+//               [--toggle-recliners MS] [--plan-drag]
 #include "scene/render_quality.h"
 #include "shell/app_startup.h"
 #include "theater/cinequill_store.h"
@@ -23,13 +27,16 @@
 #include <QQmlApplicationEngine>
 #include <QQuick3D>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QVector3D>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -76,6 +83,19 @@ double monotonicSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The item with that object name in the visual tree under `item`.
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -85,10 +105,13 @@ int main(int argc, char* argv[])
     double seconds = 0.0;
     double warmup = 2.0;
     bool still = false;
+    bool planDrag = false;
     int toggleMs = 0;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--still") == 0)
             still = true;
+        else if (std::strcmp(argv[i], "--plan-drag") == 0)
+            planDrag = true;
         else if (i + 1 >= argc)
             break;
         else if (std::strcmp(argv[i], "--quality") == 0)
@@ -142,6 +165,34 @@ int main(int argc, char* argv[])
     if (store && toggleMs > 0) {
         QObject::connect(&toggler, &QTimer::timeout, store, &cinequill::CinequillStore::toggleRecliners);
         toggler.start(toggleMs);
+    }
+
+    if (planDrag) {
+        QObject* panel = window->findChild<QObject*>(QStringLiteral("planPanel"));
+        if (!panel) {
+            std::fprintf(stderr, "no Plan panel in this window\n");
+            return 1;
+        }
+        panel->setProperty("open", true);
+        auto direction = std::make_shared<int>(1);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [window, direction] {
+                // The panel's controls are built once it shows; Repeater delegates are found as
+                // items, not as QObject children.
+                QQuickItem* box = findItem(window->contentItem(), QStringLiteral("plan:seating.eyeUprightM"));
+                if (!box)
+                    return;
+                const int from = box->property("from").toInt();
+                const int to = box->property("to").toInt();
+                const int before = box->property("value").toInt();
+                const int value = std::clamp(before + *direction, from, to);
+                box->setProperty("value", value);
+                // At either end, or where the plan refuses the value, turn round.
+                if (box->property("value").toInt() == before)
+                    *direction = -*direction;
+            },
+            Qt::QueuedConnection);
     }
 
     std::atomic<int> frames{0};

@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Cinequill.PlannerPanel
 import Cinequill.Scene
 import Cinequill.Shell
 import Cinequill.Theater
@@ -230,11 +231,26 @@ Item {
             }
         }
 
+        // The room shows here; the Plan panel slides in over it from the right edge.
         Item {
+            id: planArea
+            Layout.fillWidth: true
             Layout.fillHeight: true
+            clip: true
+
+            PlanPanel {
+                id: planPanel
+                objectName: "planPanel"
+                store: root.store
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: Math.min(planArea.width, Math.max(560, planArea.width * 0.56))
+                // Keys go back to the window's shortcuts when the panel closes.
+                onOpenChanged: if (!open) root.forceActiveFocus()
+            }
         }
 
-        // Bottom dock: the three room toggles over the two sliders.
+        // Bottom dock: the three room toggles and the Plan panel's button over the two sliders.
         Rectangle {
             id: bottomDock
             Layout.fillWidth: true
@@ -277,6 +293,15 @@ Item {
                         symbol: "hifispeaker.2.fill"
                         active: root.store.showAtmosCones
                         onClicked: root.store.toggleAtmos()
+                    }
+                    PillButton {
+                        objectName: "planButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        title: "Plan"
+                        symbol: "ruler"
+                        active: planPanel.open
+                        onClicked: planPanel.toggle()
                     }
                 }
 

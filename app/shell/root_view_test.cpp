@@ -4,7 +4,9 @@
 // the key router answers with the action of each shortcut key.
 #include "core/testing/german_locale.h"
 #include "core/testing/qt_application.h"
+#include "planner_panel/plan_panel_model.h"
 #include "shell/key_router.h"
+#include "store/local_defaults_store.h"
 #include "theater/cinequill_store.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,9 @@ public:
     {
         korvana::testing::qtApplication<QGuiApplication>();
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        // The window restores the last room plan, screen and seats included; each case starts
+        // from the store's own defaults.
+        korvana::KorvanaLocalDefaultsStore::shared().remove(CinequillPlanPanelModel::kDefaultsKey);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(m_engine.get());

@@ -22,7 +22,7 @@ struct SymbolGlyph {
     std::string_view glyphName;  // the font's own name for the glyph
 };
 
-inline constexpr std::array<SymbolGlyph, 45> kSymbolGlyphs{{
+inline constexpr std::array<SymbolGlyph, 46> kSymbolGlyphs{{
     {"scope", 0xE55C, "my_location"},
     {"moon.stars.fill", 0xEA46, "nights_stay"},
     {"chair.lounge.fill", 0xE16B, "weekend"},
@@ -45,6 +45,7 @@ inline constexpr std::array<SymbolGlyph, 45> kSymbolGlyphs{{
     {"globe", 0xE80B, "public"},
     {"circle", 0xE836, "radio_button_unchecked"},
     {"lightbulb.fill", 0xE0F0, "lightbulb"},
+    {"ruler", 0xE41C, "straighten"},
     // The suite's products, as the studio pass and the hub list them.
     {"sparkles", 0xE65F, "auto_awesome"},
     {"gift.fill", 0xE8F6, "card_giftcard"},

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The plan's editable values as the panel lists them: each with a key (the plan document's own
+// path, "seating.rowPitchM", "seating.risersM.2" for row 2's riser, "speakers.FL.xM"), a label,
+// its group, whether it is a length, the spin box's range and decimals, and how to read it from
+// and write it into a plan.
+//
+//   for (const PlanField& field : planFields(plan, "Seating")) ...
+//   setFieldValue(plan, "seating.rows", 3);     // false for an unknown key
+#pragma once
+
+#include "planner/plan.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace cinequill {
+
+struct PlanField {
+    QString key;
+    QString label;
+    bool isLength = false;
+    double min = 0;
+    double max = 0;
+    int decimals = 0;  // for values that are not lengths
+    QString suffix;    // "in", "lm", "°", …
+};
+
+// The group's fields for this plan (a riser per row; a position per speaker of a custom layout).
+// Groups: "Room", "Screen & projector", "Seating", "Speakers", "Standards".
+std::vector<PlanField> planFields(const planner::Plan& plan, const QString& group);
+
+std::optional<double> fieldValue(const planner::Plan& plan, const QString& key);
+// Writes the value into the plan (whole numbers rounded for counts); false for an unknown key.
+// The plan may be invalid afterwards: validating is the caller's job.
+bool setFieldValue(planner::Plan& plan, const QString& key, double value);
+
+}  // namespace cinequill

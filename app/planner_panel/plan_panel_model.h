@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// CinequillPlanPanelModel: the room plan behind the Plan panel. It holds one valid plan and its
+// report, hands QML the plan's values by key, takes edits (refusing, with a message, any value
+// that would make the plan impossible), and turns the report into the panel's rows. The screen
+// diagonal, the first row's distance and the throw ratio are the theater store's own values:
+// an edit here sets the store, and the store's changes come back here. The plan is kept in the
+// local defaults store and restored when the model is created; plan files are read and written
+// through the plan document's own reader and writer.
+//
+//   CinequillPlanPanelModel model;            // the stored plan, or the default one
+//   model.setStore(&store);                   // a restored plan moves the store to its values
+//   model.setValue("seating.rows", 3);        // true; the report and the rows follow
+//   model.openPlan(QUrl::fromLocalFile(f));   // false for a bad file: plan kept, message says why
+#pragma once
+
+#include "planner/plan.h"
+#include "planner/report.h"
+#include "planner_panel/plan_units.h"
+#include "theater/cinequill_store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace korvana {
+class KorvanaKeyValueStore;
+}
+
+namespace cinequill {
+
+class CinequillPlanPanelModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(cinequill::CinequillStore* store READ store WRITE setStore NOTIFY storeChanged FINAL)
+    Q_PROPERTY(bool metric READ metric WRITE setMetric NOTIFY unitsChanged FINAL)
+    Q_PROPERTY(double lengthStep READ lengthStep NOTIFY unitsChanged FINAL)
+    // Counts every change of the plan (and of the units), so bindings can re-read values.
+    Q_PROPERTY(int revision READ revision NOTIFY planChanged FINAL)
+    // Counts changes of the set of fields (rows added or removed, speakers made custom).
+    Q_PROPERTY(int fieldsRevision READ fieldsRevision NOTIFY fieldsChanged FINAL)
+    Q_PROPERTY(bool speakersCustom READ speakersCustom WRITE setSpeakersCustom NOTIFY planChanged FINAL)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
+    Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY messageChanged FINAL)
+    Q_PROPERTY(QVariantList seatChecks READ seatChecks NOTIFY planChanged FINAL)
+    Q_PROPERTY(QVariantList rowRisers READ rowRisers NOTIFY planChanged FINAL)
+    Q_PROPERTY(QVariantList summary READ summary NOTIFY planChanged FINAL)
+    Q_PROPERTY(QString schroederText READ schroederText NOTIFY planChanged FINAL)
+    Q_PROPERTY(QString checksLegend READ checksLegend CONSTANT FINAL)
+
+public:
+    static constexpr const char* kDefaultsKey = "com.korvana.cinequill.room_plan";
+
+    // Keeps the plan in the process's shared local defaults store.
+    explicit CinequillPlanPanelModel(QObject* parent = nullptr);
+    // Keeps the plan in `defaults` (tests), which must outlive the model.
+    explicit CinequillPlanPanelModel(korvana::KorvanaKeyValueStore& defaults, QObject* parent = nullptr);
+    ~CinequillPlanPanelModel() override;
+
+    CinequillStore* store() const { return m_store; }
+    void setStore(CinequillStore* store);
+    bool metric() const { return m_unit == DisplayUnit::Metres; }
+    void setMetric(bool metric);
+    DisplayUnit unit() const { return m_unit; }
+    double lengthStep() const { return lengthStepMetres(m_unit); }
+    int revision() const { return m_revision; }
+    int fieldsRevision() const { return m_fieldsRevision; }
+    bool speakersCustom() const { return !m_plan.speakers.empty(); }
+    // Custom starts from the recommended positions; recommended forgets the custom ones.
+    void setSpeakersCustom(bool custom);
+    QString message() const { return m_message; }
+    bool messageIsError() const { return m_messageIsError; }
+    QVariantList seatChecks() const { return m_seatChecks; }
+    QVariantList rowRisers() const { return m_rowRisers; }
+    QVariantList summary() const { return m_summary; }
+    QString schroederText() const;
+    QString checksLegend() const;
+
+    const planner::Plan& plan() const { return m_plan; }
+    const planner::PlanReport& report() const { return m_report; }
+    // Takes the plan when it is valid (and moves the store to its values); false and a message
+    // otherwise, the current plan kept.
+    bool setPlan(const planner::Plan& plan);
+
+    // The plan's groups of fields: a list of {key, label, kind, min, max, decimals, suffix}.
+    Q_INVOKABLE QVariantList fields(const QString& group) const;
+    // The value under a key, SI; NaN for an unknown key.
+    Q_INVOKABLE double value(const QString& key) const;
+    // Sets one value; false (plan kept, message saying why) when the plan cannot take it.
+    Q_INVOKABLE bool setValue(const QString& key, double value);
+    // Sets a row's riser to the height the report says it needs.
+    Q_INVOKABLE bool useRiser(int row);
+
+    Q_INVOKABLE QString formatLength(double metres) const { return cinequill::formatLength(metres, m_unit); }
+    Q_INVOKABLE QString formatNumber(double value, int decimals) const { return cinequill::formatNumber(value, decimals); }
+    // NaN when the text is not a length / a number.
+    Q_INVOKABLE double parseLength(const QString& text) const;
+    Q_INVOKABLE double parseNumber(const QString& text) const;
+
+    // Paths for the file dialogs: a name in the folder last used (else the user's documents),
+    // a typed path as a file URL ("~/" is the home folder; a bare name goes in that folder; an
+    // empty text gives an empty URL), a path's folder as a URL, and a file URL's local path.
+    Q_INVOKABLE QString suggestedPath(const QString& name) const;
+    Q_INVOKABLE QUrl fileUrl(const QString& typed) const;
+    Q_INVOKABLE QUrl folderUrl(const QString& path) const;
+    Q_INVOKABLE QString localPath(const QUrl& file) const { return file.toLocalFile(); }
+
+    Q_INVOKABLE bool savePlan(const QUrl& file);
+    Q_INVOKABLE bool openPlan(const QUrl& file);
+    Q_INVOKABLE bool exportSheet(const QUrl& file);
+
+signals:
+    void storeChanged();
+    void unitsChanged();
+    void planChanged();
+    void fieldsChanged();
+    void messageChanged();
+
+private:
+    void restore();
+    // Validates, then takes the plan, recomputes, notifies and schedules the write.
+    bool apply(const planner::Plan& candidate, bool pushToStore);
+    void pushToStore();
+    void pullFromStore();
+    void rebuildRows();
+    void persistNow();
+    void say(const QString& text, bool isError);
+    // The folder last used, else the user's documents, else the home folder.
+    QString dialogFolder() const;
+
+    korvana::KorvanaKeyValueStore* m_defaults;
+    QPointer<CinequillStore> m_store;
+    planner::Plan m_plan;
+    planner::PlanReport m_report;
+    DisplayUnit m_unit;
+    int m_revision = 0;
+    int m_fieldsRevision = 0;
+    bool m_pushing = false;   // pushToStore is running
+    bool m_restored = false;  // the plan came from the defaults store: it wins over the store's values
+    QString m_message;
+    bool m_messageIsError = false;
+    QVariantList m_seatChecks;
+    QVariantList m_rowRisers;
+    QVariantList m_summary;
+    QTimer m_persistTimer;
+    QString m_lastFolder;  // of the last file saved, opened or exported
+};
+
+}  // namespace cinequill

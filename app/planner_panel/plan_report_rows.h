@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The report turned into the Plan panel's rows: one per seat with its checks and a sentence a
+// screen reader reads for the whole row, one per seating row with its riser and the riser it
+// needs, and the room's summary. Numbers are written with "." in every locale; lengths in the
+// panel's unit (centimetres or inches for the small ones).
+//
+//   seatCheckRows(plan, report, DisplayUnit::Metres)[0].toMap()["sentence"]
+//       // "Row 1, seat 1: viewing angle 38.12°, THX band yes, SMPTE yes, …"
+#pragma once
+
+#include "planner/plan.h"
+#include "planner/report.h"
+#include "planner_panel/plan_units.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace cinequill {
+
+// {title, angle, marks: [{label, state: "ok" | "fail" | "none"}], speakers, sentence}
+QVariantList seatCheckRows(const planner::Plan& plan, const planner::PlanReport& report, DisplayUnit unit);
+// {row, text, sentence, riserM, neededM (or null), neededText, enough, canUse}
+QVariantList riserRows(const planner::PlanReport& report, DisplayUnit unit);
+// {label, value, state: "ok" | "fail" | ""}
+QVariantList summaryRows(const planner::Plan& plan, const planner::PlanReport& report, DisplayUnit unit);
+
+// A small length to the millimetre or the hundredth of an inch: "38.5 cm", "15.16 in".
+QString formatSmallLength(double metres, DisplayUnit unit);
+// "30.47°"
+QString formatDegrees(double degrees);
+
+}  // namespace cinequill
