@@ -10,6 +10,7 @@
 Q_IMPORT_QML_PLUGIN(Cinequill_TheaterPlugin)
 Q_IMPORT_QML_PLUGIN(Cinequill_ScenePlugin)
 Q_IMPORT_QML_PLUGIN(Cinequill_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Korvana_AccessPlugin)
 Q_IMPORT_QML_PLUGIN(Korvana_SymbolsPlugin)
 Q_IMPORT_QML_PLUGIN(Korvana_RealismPlugin)
 Q_IMPORT_QML_PLUGIN(Korvana_FoleyPlugin)
