@@ -4,7 +4,7 @@ import QtQuick.Controls
 
 // A slider whose filled part and knob carry the tint. It shows `modelValue` (held to its
 // range) and reports every change the user makes with moved(), however it is made: a drag, the
-// arrow keys, Page Up/Page Down (a tenth of the range in whole steps), Home/End, or a value
+// arrow keys, Page Up/Page Down (a fifth of the range in whole steps), Home/End, or a value
 // set over the accessibility interface. The host writes its model in onMoved.
 Slider {
     id: slider
@@ -13,7 +13,7 @@ Slider {
     // Read by the accessibility interface, which knows no from/to.
     readonly property real minimumValue: from
     readonly property real maximumValue: to
-    readonly property int pageSteps: Math.max(1, Math.round((to - from) / 10 / stepSize))
+    readonly property int pageSteps: Math.max(1, Math.round((to - from) / 5 / stepSize))
 
     // False while the slider is being built and while a key press walks several steps.
     property bool reportsChanges: false
