@@ -66,7 +66,12 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_window || event->type() != QEvent::KeyPress || !m_scope || !focusInScope())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    const QString action = handleKeyDown(key->text(), key->isAutoRepeat());
+    // Bounces are judged by when the keys went down, not by when a busy event loop (the room
+    // is drawn on it) got round to them. Window systems stamp presses in milliseconds of the
+    // same monotonic clock as steady_clock; a press without a stamp takes the time now.
+    const QString action = key->timestamp() != 0
+        ? handleKeyDownAt(key->text(), key->isAutoRepeat(), static_cast<double>(key->timestamp()) / 1000.0)
+        : handleKeyDown(key->text(), key->isAutoRepeat());
     if (!action.isEmpty()) {
         emit shortcut(action);
         return true;

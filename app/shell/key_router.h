@@ -8,7 +8,8 @@
 // Given a scope, it takes the presses of the scope's window itself, before the focused control
 // sees them, as long as the keyboard focus is in the scope (not in a sheet): a shortcut is
 // carried out through `shortcut` whichever control has the focus, and the shortcut keys never
-// reach a control, so Space stays the blackout key while a button holds the focus.
+// reach a control, so Space stays the blackout key while a button holds the focus. There the
+// time of each press is the time its key went down.
 //
 //   KeyRouter { scope: root; onShortcut: (action) => ... }
 #pragma once

@@ -2,6 +2,7 @@
 """The window operated the way a screen reader, switch access or a keyboard-only user does: every
 control through its accessible actions and values over AT-SPI, or with Tab, Enter, Space, Escape
 and the slider keys. No pointer event is sent."""
+import subprocess
 import time
 import unittest
 
@@ -105,7 +106,8 @@ class AccessibleActionsTest(unittest.TestCase):
             self.assertEqual([v for _, v in bar.sliders()], [150.0, 10.0])
 
             # The slider's own actions go the same way; a value past the end stops there.
-            bar.action('150" Screen', "Increase")
+            actions = bar.slider(0).queryAction()
+            actions.doAction([actions.getName(i) for i in range(actions.nActions)].index("Increase"))
             self.assertEqual(bar.wait_for("screen", '155" Screen')["screen"], '155" Screen')
             bar.slider(1).queryValue().currentValue = 30
             self.assertEqual(bar.wait_for("seat", "Sit 18.0'")["seat"], "Sit 18.0'")
@@ -145,7 +147,9 @@ class AccessibleActionsTest(unittest.TestCase):
                 app.key("Escape")
                 self.assertTrue(bar.wait_named("Copy", present=False), "Escape closed the menu")
             self.assertIsNotNone(bar.named("3D Blueprint Share"), "and left the sheet open")
-            bar.named("Paste KV3D-... share code").queryEditableText().setTextContents(link)
+            bar.action("Paste KV3D-... share code", "SetFocus")
+            subprocess.run(["xdotool", "windowfocus", app.window], check=False, timeout=30)
+            subprocess.run(["xdotool", "type", "--delay", "1", link], check=True, timeout=60)
             bar.action("Load 3D Scene")
             self.assertTrue(bar.wait_named("3D Blueprint Share", present=False), "the import closed the sheet")
             self.assertEqual(bar.wait_for("screen", '100" Screen')["seat"], "Sit 9.0'")
