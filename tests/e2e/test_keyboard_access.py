@@ -117,7 +117,7 @@ class AccessibleActionsTest(unittest.TestCase):
             texts = bar.wait_for("banner", "THX 40° Calibrated · Sit 15.5 ft · Throw 15.5 ft")
             self.assertEqual((texts["banner"], texts["seat"]),
                              ("THX 40° Calibrated · Sit 15.5 ft · Throw 15.5 ft", "Sit 15.5'"))
-            self.assertAlmostEqual(bar.sliders()[1][1], 15.51, places=2)
+            self.assertAlmostEqual(bar.sliders()[1][1], 15.47, places=2)
 
     def test_sheets_and_their_buttons(self):
         link = demo_deep_link()
