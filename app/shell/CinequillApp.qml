@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import Cinequill.Theater
+import Korvana.Access
 
 // The application's one window, at least 960 by 680. The store is created with the window
 // content and lives as long as the process.
@@ -31,5 +32,9 @@ ApplicationWindow {
         anchors.fill: parent
         store: theaterStore
         focus: true
+    }
+
+    KorvanaFocusRing {
+        color: "white"
     }
 }

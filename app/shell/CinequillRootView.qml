@@ -23,24 +23,22 @@ Item {
         return DecimalText.fixed(value, 1);
     }
 
+    // Every key-down and key-repeat press of the window while the focus is here rather than in
+    // a sheet; the router drops repeats and bounces. A mapped key is consumed even when this
+    // window gives its action no effect; any other key goes on to the focused control or the
+    // system.
     KeyRouter {
         id: keyRouter
-    }
-
-    // Key-down and key-repeat presses; the router drops repeats and bounces. A mapped key is
-    // consumed even when this window gives its action no effect; any other key is left to the
-    // system.
-    Keys.onPressed: (event) => {
-        const action = keyRouter.handleKeyDown(event.text, event.isAutoRepeat);
-        switch (action) {
-        case "togglePrimaryPhysics": root.store.toggleBlackout(); break;
-        case "resetCameraOrbit": root.store.calibrateReferenceThrow(); break;
-        case "switchPreset1": root.store.toggleRecliners(); break;
-        case "switchPreset2": root.store.toggleAtmos(); break;
-        case "": event.accepted = false; return;
-        default: break;
+        scope: root
+        onShortcut: (action) => {
+            switch (action) {
+            case "togglePrimaryPhysics": root.store.toggleBlackout(); break;
+            case "resetCameraOrbit": root.store.calibrateReferenceThrow(); break;
+            case "switchPreset1": root.store.toggleRecliners(); break;
+            case "switchPreset2": root.store.toggleAtmos(); break;
+            default: break;
+            }
         }
-        event.accepted = true;
     }
 
     // Layer 1: the room, under every edge of the window.
@@ -103,7 +101,6 @@ Item {
 
                 AbstractButton {
                     id: calibrateButton
-                    focusPolicy: Qt.NoFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: "THX 40°"
                     implicitWidth: calibrateRow.implicitWidth + 20
@@ -323,7 +320,7 @@ Item {
                         to: 165
                         stepSize: 5
                         tint: Theme.cyan
-                        value: root.store.screenDiagonalInches
+                        modelValue: root.store.screenDiagonalInches
                         onMoved: root.store.screenDiagonalInches = value
                         Accessible.name: screenLabel.text
                     }
@@ -342,7 +339,7 @@ Item {
                         to: 18
                         stepSize: 0.5
                         tint: Theme.amberGold
-                        value: root.store.seatingDistanceFt
+                        modelValue: root.store.seatingDistanceFt
                         onMoved: root.store.seatingDistanceFt = value
                         Accessible.name: seatLabel.text
                     }

@@ -11,8 +11,6 @@ AbstractButton {
     property string symbol
     property bool active
 
-    // Keys belong to the window's shortcuts, not to whichever button was clicked last.
-    focusPolicy: Qt.NoFocus
     hoverEnabled: true
     implicitHeight: contentRow.implicitHeight + 16
     // A toggle: screen readers hear whether the setting is on. Clicking flips `checked` for a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/app_startup.h"
 
+#include "access/control_activation.h"
 #include "scene/render_quality.h"
 
 #include <QQmlApplicationEngine>
@@ -43,6 +44,7 @@ void loadMainWindow(QQmlApplicationEngine& engine)
 {
     // Static QML modules keep their qmldir under qrc:/<URI as path>.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    korvana::installControlActivation();
     engine.load(QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillApp.qml")));
 }
 

@@ -19,7 +19,8 @@ namespace cinequill {
 // renderer frees every frame for reuse rather than returning it to the system.
 void prepareGraphics();
 
-// Loads CinequillApp, the one window.
+// Loads CinequillApp, the one window, with every button answering Enter and the accessible
+// press action.
 void loadMainWindow(QQmlApplicationEngine& engine);
 
 }  // namespace cinequill

@@ -5,21 +5,31 @@
 // with the raw value of the shortcut action to carry out, or an empty text when the press is
 // not a shortcut and belongs to the system.
 //
-//   KeyRouter { id: keys }
-//   Keys.onPressed: (event) => { const action = keys.handleKeyDown(event.text, event.isAutoRepeat) ... }
+// Given a scope, it takes the presses of the scope's window itself, before the focused control
+// sees them, as long as the keyboard focus is in the scope (not in a sheet): a shortcut is
+// carried out through `shortcut` whichever control has the focus, and the shortcut keys never
+// reach a control, so Space stays the blackout key while a button holds the focus. There the
+// time of each press is the time its key went down.
+//
+//   KeyRouter { scope: root; onShortcut: (action) => ... }
 #pragma once
 
 #include "input/korvana_mac_input_router.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+class QQuickWindow;
 
 namespace cinequill {
 
 class KeyRouter : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QQuickItem* scope READ scope WRITE setScope NOTIFY scopeChanged FINAL)
 
 public:
     explicit KeyRouter(QObject* parent = nullptr);
@@ -29,8 +39,24 @@ public:
     Q_INVOKABLE QString handleKeyDown(const QString& text, bool isRepeat);
     QString handleKeyDownAt(const QString& text, bool isRepeat, double now);
 
+    QQuickItem* scope() const { return m_scope; }
+    void setScope(QQuickItem* scope);
+
+signals:
+    void scopeChanged();
+    // A press that maps to an action, with the action's raw value.
+    void shortcut(const QString& action);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void watchWindow(QQuickWindow* window);
+    bool focusInScope() const;
+
     korvana::KorvanaMacInputRouter m_router;
+    QPointer<QQuickItem> m_scope;
+    QPointer<QQuickWindow> m_window;
 };
 
 }  // namespace cinequill

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls over a real store, without a screen: state texts and their
-// colours follow the store, the sliders have their ranges and steps and write the store, and
+// colours follow the store, the sliders have their ranges and steps and write the store (also
+// when their value is set from outside, as a screen reader does), and
 // the key router answers with the action of each shortcut key.
 #include "core/testing/german_locale.h"
 #include "core/testing/qt_application.h"
@@ -134,6 +135,9 @@ TEST(RootView, SlidersCoverTheirRangeInStepsAndWriteTheStore)
         EXPECT_EQ(slider->property("from").toDouble(), c.from) << c.slider;
         EXPECT_EQ(slider->property("to").toDouble(), c.to) << c.slider;
         EXPECT_EQ(slider->property("stepSize").toDouble(), c.step) << c.slider;
+        // The range as the accessibility interface reads it.
+        EXPECT_EQ(slider->property("minimumValue").toDouble(), c.from) << c.slider;
+        EXPECT_EQ(slider->property("maximumValue").toDouble(), c.to) << c.slider;
         EXPECT_EQ(slider->property("value").toDouble(), c.initial) << c.slider;
         // A drag ends between steps: the slider snaps and the store takes the snapped value.
         QMetaObject::invokeMethod(slider, "increase");
@@ -145,6 +149,31 @@ TEST(RootView, SlidersCoverTheirRangeInStepsAndWriteTheStore)
     EXPECT_EQ(view.text("seatLabel"), QStringLiteral("Sit 12.5'"));
     EXPECT_EQ(view.text("statusBanner"), QStringLiteral("7.1.4 Dolby Atmos · 40° THX Reference FOV"))
         << "moving a slider leaves the banner alone";
+}
+
+TEST(RootView, SliderValueSetFromOutsideWritesTheStoreWhichItKeepsFollowing)
+{
+    RootViewFixture view;
+    ASSERT_TRUE(view.ok());
+    CinequillStore* store = view.store();
+    QObject* slider = view.find("seatSlider");
+    ASSERT_NE(slider, nullptr);
+    const auto value = [slider] { return slider->property("value").toDouble(); };
+
+    // A screen reader sets the value the way the accessibility interface does it.
+    slider->setProperty("value", 15.0);
+    EXPECT_EQ(store->seatingDistanceFt(), 15.0);
+    EXPECT_EQ(view.text("seatLabel"), QStringLiteral("Sit 15.0'"));
+
+    // The store moves on without the slider: the slider follows, and shows a value past its
+    // range at the end without writing the clamped value back.
+    store->calibrateReferenceThrow();
+    EXPECT_EQ(value(), store->seatingDistanceFt());
+    store->setSeatingDistanceFt(25.0);
+    EXPECT_EQ(value(), 18.0);
+    EXPECT_EQ(store->seatingDistanceFt(), 25.0);
+    store->setSeatingDistanceFt(9.0);
+    EXPECT_EQ(value(), 9.0);
 }
 
 TEST(KeyRouter, AnswersTheShortcutOfEachKeyOnce)

@@ -134,6 +134,8 @@ Popup {
                             ItemDelegate {
                                 Layout.fillWidth: true
                                 padding: 12
+                                // A row outside a list view: it takes Tab like any button.
+                                focusPolicy: Qt.StrongFocus
                                 background: Rectangle { color: parent.down ? Qt.rgba(1, 1, 1, 0.06) : "transparent" }
                                 Accessible.name: modelData.title + (modelData.completed ? ", done" : "") + ", +" + modelData.rewardPoints + " XP"
                                 Accessible.checkable: true

@@ -67,11 +67,17 @@ ColumnLayout {
 
     // Each presentation builds a fresh sheet, so its state (the share package, the contract
     // ticks, the studio pass snapshot) belongs to that presentation only.
+    // The sheet takes the keyboard focus while it is open and gives it back to whatever held it
+    // before, usually the button that opened it, with its focus ring if it had one.
     function present(component, properties, slot) {
+        const previousFocus = pill.Window.activeFocusItem
+        const ringed = previousFocus !== null && previousFocus.visualFocus === true
         const sheet = component.createObject(pill, properties)
         pill[slot] = sheet
         sheet.closed.connect(() => {
             pill[slot] = null
+            if (previousFocus)
+                previousFocus.forceActiveFocus(ringed ? Qt.TabFocusReason : Qt.OtherFocusReason)
             sheet.destroy()
         })
         sheet.open()
@@ -117,7 +123,6 @@ ColumnLayout {
         property string accessibilityLabel
         implicitWidth: 27
         implicitHeight: 27
-        focusPolicy: Qt.NoFocus
         Accessible.role: Accessible.Button
         Accessible.name: accessibilityLabel
         ToolTip.visible: hovered

@@ -6,6 +6,8 @@
 //   korvana-sheets voice                  # hands-free voice sheet; tapped commands print as JSON
 //   korvana-sheets studio-pass            # studio pass sheet (records a visit, as it does in the app)
 //   korvana-sheets voice --screenshot a.png   # save the window once the sheet is open, then quit
+#include "access/control_activation.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
+Q_IMPORT_QML_PLUGIN(Korvana_AccessPlugin)
 Q_IMPORT_QML_PLUGIN(Korvana_VoicePlugin)
 Q_IMPORT_QML_PLUGIN(Korvana_SuitePlugin)
 Q_IMPORT_QML_PLUGIN(Korvana_SymbolsPlugin)
@@ -35,12 +38,14 @@ int main(int argc, char* argv[])
     const int shotAt = args.indexOf(QStringLiteral("--screenshot"));
     const QString shot = shotAt > 0 ? args.value(shotAt + 1) : QString();
 
+    korvana::installControlActivation();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties({{QStringLiteral("which"), which}});
     engine.loadData(R"(
         import QtQuick
         import QtQuick.Controls
+        import Korvana.Access
         import Korvana.Voice
         import Korvana.Suite
         ApplicationWindow {
@@ -50,6 +55,7 @@ int main(int argc, char* argv[])
             title: "Korvana Sheets"
             width: 720; height: 820; visible: true
             color: "#101014"
+            KorvanaFocusRing { color: "white" }
             KorvanaOfflineVoiceDirector { id: voiceDirector; appID: "com.korvana.sonvarapro"; domain: "cinequill" }
             Button {
                 anchors.centerIn: parent

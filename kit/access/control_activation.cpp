@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "access/control_activation.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+
+namespace korvana {
+
+namespace {
+
+constexpr char kButtonClass[] = "QQuickAbstractButton";
+// Marks a button whose accessible actions are already connected.
+constexpr char kConnectedMark[] = "_korvanaActivationConnected";
+
+bool isButton(const QObject* object)
+{
+    return object && object->inherits(kButtonClass);
+}
+
+// Receives the actions of one button's accessible object and clicks the button.
+class AccessibleActionReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit AccessibleActionReceiver(QObject* button)
+        : QObject(button)
+    {
+    }
+
+public slots:
+    void activate() { activateButton(parent()); }
+};
+
+// The QML "Accessible" attached object of an item: a child of the item, made on first use.
+QObject* accessibleAttached(QObject* item)
+{
+    const auto find = [item]() -> QObject* {
+        for (QObject* child : item->children()) {
+            if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+                return child;
+        }
+        return nullptr;
+    };
+    if (QObject* attached = find())
+        return attached;
+    // Reading an attached property makes the attached object.
+    if (QQmlContext* context = qmlContext(item))
+        QQmlProperty(item, QStringLiteral("Accessible.role"), context).read();
+    return find();
+}
+
+// Qt asks the installed factories for an object's accessible interface once, when a client
+// first reaches it, before the object has been touched by any action. The factory makes no
+// interface itself (Qt Quick's own follows); it only connects the button's actions.
+QAccessibleInterface* connectButtonActions(const QString& /*className*/, QObject* object)
+{
+    if (!isButton(object) || object->property(kConnectedMark).toBool())
+        return nullptr;
+    object->setProperty(kConnectedMark, true);
+    QObject* attached = accessibleAttached(object);
+    if (!attached)
+        return nullptr;
+    auto* receiver = new AccessibleActionReceiver(object);
+    // A connected action signal is what Qt Quick calls instead of its own (empty) default.
+    QObject::connect(attached, SIGNAL(pressAction()), receiver, SLOT(activate()));
+    QObject::connect(attached, SIGNAL(toggleAction()), receiver, SLOT(activate()));
+    return nullptr;
+}
+
+// Return and Enter on the focused button click it; a held key clicks once.
+class EnterKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isButton(watched))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!static_cast<QQuickItem*>(watched)->hasActiveFocus())
+            return false;
+        if (!key->isAutoRepeat())
+            activateButton(watched);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool activateButton(QObject* button)
+{
+    if (!isButton(button))
+        return false;
+    const auto* item = static_cast<QQuickItem*>(button);
+    if (!item->isEnabled() || !item->isVisible())
+        return false;
+    if (button->property("checkable").toBool())
+        QMetaObject::invokeMethod(button, "toggle");
+    QMetaObject::invokeMethod(button, "clicked");
+    return true;
+}
+
+void installControlActivation()
+{
+    static QPointer<QObject> installedOn;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || installedOn == app)
+        return;
+    installedOn = app;
+    QAccessible::installFactory(connectButtonActions);
+    app->installEventFilter(new EnterKeyFilter(app));
+}
+
+}  // namespace korvana
+
+#include "control_activation.moc"
