@@ -2,11 +2,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// A push button of the Plan panel. An assistive technology's press action clicks it, exactly
-// like the mouse, the space bar or Return do.
+// A push button of the Plan panel. The application's control activation makes an assistive
+// technology's press action and Return click it, exactly like the mouse and the space bar do.
 Button {
     font.pixelSize: 11
-    Accessible.onPressAction: clicked()
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 }

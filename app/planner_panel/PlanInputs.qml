@@ -41,7 +41,6 @@ ColumnLayout {
                 text: "Recommended"
                 checked: !inputs.planModel.speakersCustom
                 onToggled: if (checked) inputs.planModel.speakersCustom = false
-                Accessible.onPressAction: inputs.planModel.speakersCustom = false
                 font.pixelSize: 11
             }
             RadioButton {
@@ -49,7 +48,6 @@ ColumnLayout {
                 text: "Custom"
                 checked: inputs.planModel.speakersCustom
                 onToggled: if (checked) inputs.planModel.speakersCustom = true
-                Accessible.onPressAction: inputs.planModel.speakersCustom = true
                 font.pixelSize: 11
             }
         }

@@ -105,8 +105,6 @@ Item {
                         text: "Metres"
                         checked: planModel.metric
                         onToggled: planModel.metric = checked
-                    Accessible.onToggleAction: { toggle(); toggled(); }
-                    Accessible.onPressAction: { toggle(); toggled(); }
                         font.pixelSize: 11
                         Accessible.name: "Metres"
                     }

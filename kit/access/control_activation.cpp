@@ -104,8 +104,16 @@ bool activateButton(QObject* button)
     const auto* item = static_cast<QQuickItem*>(button);
     if (!item->isEnabled() || !item->isVisible())
         return false;
-    if (button->property("checkable").toBool())
-        QMetaObject::invokeMethod(button, "toggle");
+    // As a pointer does: a checked button of an exclusive group stays checked, and toggled()
+    // comes only when the state really changed, before clicked().
+    if (button->property("checkable").toBool()) {
+        const bool wasChecked = button->property("checked").toBool();
+        if (!(wasChecked && button->property("autoExclusive").toBool())) {
+            QMetaObject::invokeMethod(button, "toggle");
+            if (button->property("checked").toBool() != wasChecked)
+                QMetaObject::invokeMethod(button, "toggled");
+        }
+    }
     QMetaObject::invokeMethod(button, "clicked");
     return true;
 }

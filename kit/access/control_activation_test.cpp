@@ -38,9 +38,14 @@ protected:
                 property int plainClicks: 0
                 property int toggleClicks: 0
                 property int offClicks: 0
+                property int toggledSignals: 0
+                property int radioToggles: 0
                 Column {
                     Button { objectName: "plain"; text: "Plain"; onClicked: ++plainClicks }
-                    Button { objectName: "toggle"; text: "Toggle"; checkable: true; onClicked: ++toggleClicks }
+                    Button { objectName: "toggle"; text: "Toggle"; checkable: true; onClicked: ++toggleClicks
+                             onToggled: ++toggledSignals }
+                    RadioButton { objectName: "radioA"; text: "A"; checked: true; onToggled: ++radioToggles }
+                    RadioButton { objectName: "radioB"; text: "B"; onToggled: ++radioToggles }
                     Button { objectName: "off"; text: "Off"; enabled: false; onClicked: ++offClicks }
                     Button { objectName: "hidden"; text: "Hidden"; visible: false; onClicked: ++offClicks }
                     Rectangle { objectName: "notButton"; width: 10; height: 10 }
@@ -71,6 +76,16 @@ TEST_F(ButtonsFixture, ClicksLikeAPointer)
     EXPECT_TRUE(activateButton(item("toggle")));
     EXPECT_FALSE(item("toggle")->property("checked").toBool());
     EXPECT_EQ(count("toggleClicks"), 2);
+    EXPECT_EQ(count("toggledSignals"), 2) << "handlers that listen to toggled() must hear it";
+
+    // A checked button of an exclusive group stays checked; its neighbour takes the check.
+    EXPECT_TRUE(activateButton(item("radioA")));
+    EXPECT_TRUE(item("radioA")->property("checked").toBool());
+    EXPECT_EQ(count("radioToggles"), 0);
+    EXPECT_TRUE(activateButton(item("radioB")));
+    EXPECT_TRUE(item("radioB")->property("checked").toBool());
+    EXPECT_FALSE(item("radioA")->property("checked").toBool());
+    EXPECT_EQ(count("radioToggles"), 1);
 
     for (const char* name : {"off", "hidden", "notButton"})
         EXPECT_FALSE(activateButton(item(name))) << name;
