@@ -58,6 +58,9 @@ bool KeyRouter::focusInScope() const
     // Sheets live in the window's overlay, outside the scope; the window's own content item,
     // above the scope, holds the focus between a sheet closing and the focus coming back.
     const QQuickItem* focus = m_window->activeFocusItem();
+    // Typing into a field (the Plan panel's spin boxes) is text, not room shortcuts.
+    if (focus && focus->flags().testFlag(QQuickItem::ItemAcceptsInputMethod))
+        return false;
     return !focus || focus == m_scope || m_scope->isAncestorOf(focus) || focus->isAncestorOf(m_scope);
 }
 

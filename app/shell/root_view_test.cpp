@@ -5,6 +5,7 @@
 // the key router answers with the action of each shortcut key.
 #include "core/testing/german_locale.h"
 #include "core/testing/qt_application.h"
+#include "core/testing/visual_tree.h"
 #include "planner_panel/plan_panel_model.h"
 #include "shell/key_router.h"
 #include "store/local_defaults_store.h"
@@ -17,6 +18,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -201,6 +205,51 @@ TEST(KeyRouter, AnswersTheShortcutOfEachKeyOnce)
                   QString::fromLatin1(press.action))
             << "'" << press.text << "' at " << press.now;
     }
+}
+
+// Shortcut keys act from anywhere in the window, but a focused text field takes them as text.
+TEST(KeyRouter, KeysTypedIntoAFieldAreTextNotShortcuts)
+{
+    korvana::testing::qtApplication<QGuiApplication>();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Cinequill.Shell
+        Window {
+            width: 300; height: 200; visible: true
+            property int shortcuts: 0
+            Item {
+                id: scope
+                anchors.fill: parent
+                KeyRouter { scope: scope; onShortcut: ++shortcuts }
+                Column {
+                    TextField { objectName: "field"; width: 200 }
+                    Button { objectName: "button"; text: "Button" }
+                }
+            }
+        })",
+                      QUrl(QStringLiteral("qrc:/key_router_field_test.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QQuickItem* field = korvana::testing::findVisualItem(window->contentItem(), QStringLiteral("field"));
+    QQuickItem* button = korvana::testing::findVisualItem(window->contentItem(), QStringLiteral("button"));
+    ASSERT_TRUE(field && button);
+
+    field->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_1, Qt::NoModifier);
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::NoModifier);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("12"));
+    EXPECT_EQ(window->property("shortcuts").toInt(), 0);
+
+    button->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::NoModifier);
+    EXPECT_EQ(window->property("shortcuts").toInt(), 1);
 }
 
 }  // namespace
