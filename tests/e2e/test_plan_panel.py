@@ -36,9 +36,15 @@ class PlanPanelTest(unittest.TestCase):
         shutil.rmtree(self.home, ignore_errors=True)
 
     def wait_until(self, condition, timeout=20):
+        from gi.repository import GLib
+
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            result = condition()
+            try:
+                result = condition()
+            except GLib.GError:
+                # The tree changed under the walk (the panel's rows going away): look again.
+                result = None
             if result:
                 return result
             time.sleep(0.2)
