@@ -38,7 +38,14 @@ std::string run(const std::string& command)
     return out;
 }
 
-std::string quoted(const QString& path) { return "'" + path.toStdString() + "'"; }
+std::string quoted(const QString& path)
+{
+    // Appended piece by piece: g++ 12 at -O3 misreads "'" + std::string&& as an overlapping copy.
+    std::string out(1, '\'');
+    out += path.toStdString();
+    out += '\'';
+    return out;
+}
 
 // key=value lines of one ffprobe section.
 std::map<std::string, std::string> probe(const QString& file, const std::string& what)
