@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace korvana {
 namespace {
@@ -261,6 +263,10 @@ TEST_F(SmallReels, WriterThatCannotBeSetUpIsReportedAndTouchesNothing)
     const QString fifo = dir.filePath("fifo");
     const QString dangling = dir.filePath("dangling.mp4");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A device node of our own (root may make one), never a system one: an export that wrongly
+    // replaced it must not break the machine.
+    const QString device = dir.filePath("full");
+    const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere/x.mp4"), dangling));
     const auto writePrecious = [&] {
         QFile f(precious);
@@ -276,13 +282,15 @@ TEST_F(SmallReels, WriterThatCannotBeSetUpIsReportedAndTouchesNothing)
         {"missing folder", QUrl::fromLocalFile(dir.filePath("no/such/folder/reel.mp4")), 360, 640, 30, 2},
         {"a folder, not a file", QUrl::fromLocalFile(dir.path()), 360, 640, 30, 2},
         {"a FIFO, not a file", QUrl::fromLocalFile(fifo), 360, 640, 30, 2},
-        {"a device, not a file", QUrl::fromLocalFile(QStringLiteral("/dev/null")), 360, 640, 30, 2},
         {"a link to nothing", QUrl::fromLocalFile(dangling), 360, 640, 30, 2},
         {"odd width", QUrl::fromLocalFile(precious), 361, 640, 30, 2},
         {"no frame rate", QUrl::fromLocalFile(precious), 360, 640, 0, 2},
         {"negative frame count", QUrl::fromLocalFile(precious), 360, 640, 30, -1},
     };
-    for (const auto& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (haveDevice)
+        all.push_back({"a device, not a file", QUrl::fromLocalFile(device), 360, 640, 30, 2});
+    for (const auto& c : all) {
         SCOPED_TRACE(c.what);
         writePrecious();
         const auto result = exportVerticalReel({}, {}, kTeal, std::nullopt, c.width, c.height, c.fps, c.frames, c.url);
@@ -292,12 +300,19 @@ TEST_F(SmallReels, WriterThatCannotBeSetUpIsReportedAndTouchesNothing)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), "data\n");
     }
-    EXPECT_EQ(QFileInfo(fifo).isFile(), false);
-    EXPECT_TRUE(QFileInfo(fifo).exists());
-    EXPECT_TRUE(QFileInfo("/dev/null").exists());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (haveDevice) {
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
     // Nothing else was left in the folder.
+    QStringList expected{"dangling.mp4", "fifo", "precious.txt"};
+    if (haveDevice)
+        expected.insert(2, "full");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList({"dangling.mp4", "fifo", "precious.txt"}));
+              expected);
 }
 
 TEST_F(SmallReels, ALinkKeepsPointingAtTheReplacedReel)
