@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Live sync over loopback: a broadcast to 50 connected peers until every one has the whole
-// message, and framed messages from one peer applied one after another. Needs the avahi-daemon
-// that scripts/test starts (run it under that environment).
+// message, framed messages from one peer applied one after another, and the host's resident
+// memory over 20,000 connections that open and close at once (counters rss_before_MiB,
+// rss_after_MiB, rss_growth_MiB). Needs the avahi-daemon that scripts/test starts (run it
+// under that environment).
 #include "bonjour/korvana_bonjour_bridge.h"
 #include "core/testing/qt_application.h"
 
@@ -13,12 +15,21 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
+// Runs events, and deletes objects released with deleteLater as the application's event loop
+// would, until done() holds.
 bool spin(const std::function<bool()>& done, int timeoutMs = 30000)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -26,8 +37,23 @@ bool spin(const std::function<bool()>& done, int timeoutMs = 30000)
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return double(kib) / 1024.0;
+        }
+    }
+    return 0;
 }
 
 korvana::Korvana3DBlueprint room(int i)
@@ -119,5 +145,52 @@ void BM_FramedMessagesFromOnePeer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_FramedMessagesFromOnePeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Peers that connect and leave at once, in batches of 50, 20,000 in all: what the host keeps
+// of them must not grow with their number.
+void BM_ConnectCloseCyclesKeepMemoryFlat(benchmark::State& state)
+{
+    Host host;
+    if (!host.start("Bench churn")) {
+        state.SkipWithError("no avahi-daemon");
+        return;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(host.bridge.listenPort());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    constexpr int total = 20000, batch = 50;
+    const auto cycle = [&](int done) {
+        int fds[batch];
+        for (int& fd : fds) {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+                return false;
+        }
+        for (int fd : fds)
+            ::close(fd);
+        return spin([&] { return host.bridge.connectionCount() == done + batch; });
+    };
+    // A first round brings allocator pools and Qt's own caches up to their working size.
+    if (!cycle(0)) {
+        state.SkipWithError("peers could not connect");
+        return;
+    }
+    const double before = residentMiB();
+    for (auto _ : state) {
+        for (int done = batch; done < total; done += batch) {
+            if (!cycle(done)) {
+                state.SkipWithError("peers could not connect");
+                return;
+            }
+        }
+    }
+    const double after = residentMiB();
+    state.counters["connections"] = double(host.bridge.connectionCount());
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_after_MiB"] = after;
+    state.counters["rss_growth_MiB"] = after - before;
+}
+BENCHMARK(BM_ConnectCloseCyclesKeepMemoryFlat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -18,6 +19,11 @@ namespace {
 // A peer that does not read what we send would make its output queue grow with every
 // broadcast; past this much unsent data it gets no further messages.
 constexpr qint64 maxUnsentBytes = 1 << 20;
+
+// After accept fails (out of file descriptors, say) the listener waits this long before it
+// tries again, twice as long after each further failure, up to the maximum.
+constexpr int minAcceptBackoffMs = 50;
+constexpr int maxAcceptBackoffMs = 2000;
 
 // Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view s)
@@ -72,7 +78,14 @@ void release(QObject* object, QObject* bridge)
 
 }  // namespace
 
-KorvanaBonjourBridge::KorvanaBonjourBridge(QObject* parent) : QObject(parent) {}
+KorvanaBonjourBridge::KorvanaBonjourBridge(QObject* parent) : QObject(parent), m_acceptRetry(new QTimer(this))
+{
+    m_acceptRetry->setSingleShot(true);
+    connect(m_acceptRetry, &QTimer::timeout, this, [this] {
+        if (m_listener)
+            m_listener->resumeAccepting();
+    });
+}
 
 KorvanaBonjourBridge::~KorvanaBonjourBridge()
 {
@@ -83,8 +96,8 @@ KorvanaBonjourBridge::~KorvanaBonjourBridge()
         m_advertisement->cancel();
     if (m_browser)
         m_browser->cancel();
-    for (QTcpSocket* socket : m_connections)
-        socket->abort();
+    for (const Connection& c : m_connections)
+        c.socket->abort();
 }
 
 QVariant KorvanaBonjourBridge::lastSyncedBlueprintTitleValue() const
@@ -121,6 +134,7 @@ void KorvanaBonjourBridge::startHost(const QString& deviceLabel, ReceiveAction o
     m_advertisement->setParent(this);
 
     connect(m_listener, &QTcpServer::newConnection, this, &KorvanaBonjourBridge::accept);
+    connect(m_listener, &QTcpServer::acceptError, this, &KorvanaBonjourBridge::onAcceptError);
     connect(m_advertisement, &DnsSdAdvertisement::established, this, [this](const QString& name) {
         setAdvertisedName(name);
         setIsHosting(true);
@@ -144,20 +158,65 @@ void KorvanaBonjourBridge::accept()
 {
     while (m_listener && m_listener->hasPendingConnections()) {
         QTcpSocket* socket = m_listener->nextPendingConnection();
+        m_acceptBackoffMs = 0;
+        if (int(m_connections.size()) >= maxOpenConnections)
+            closeLongestIdleConnection();
         socket->setParent(this);
         // Qt then holds at most one read's worth of a connection's data: a flood from a peer
         // waits in the kernel instead of growing our memory.
         socket->setReadBufferSize(maxReadBytes);
-        m_connections.push_back(socket);
+        m_connections.push_back({socket, ++m_activityClock});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        // A peer that has gone leaves a count behind, not a socket.
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (const auto it = findConnection(socket); it != m_connections.end())
+                closeConnection(it);
+        });
         emit connectionCountChanged();
         if (socket->bytesAvailable() > 0)
             readFrom(socket);
     }
 }
 
+void KorvanaBonjourBridge::onAcceptError()
+{
+    if (!m_listener)
+        return;
+    // Trying again at once would fail again at once, for as long as the cause lasts (every
+    // file descriptor taken): wait, longer after each failure. Connections that end in the
+    // meantime give their descriptors back.
+    m_listener->pauseAccepting();
+    m_acceptBackoffMs = std::clamp(m_acceptBackoffMs * 2, minAcceptBackoffMs, maxAcceptBackoffMs);
+    m_acceptRetry->start(m_acceptBackoffMs);
+}
+
+std::vector<KorvanaBonjourBridge::Connection>::iterator KorvanaBonjourBridge::findConnection(QTcpSocket* socket)
+{
+    return std::find_if(m_connections.begin(), m_connections.end(),
+                        [socket](const Connection& c) { return c.socket == socket; });
+}
+
+void KorvanaBonjourBridge::closeConnection(std::vector<Connection>::iterator it)
+{
+    QTcpSocket* socket = it->socket;
+    m_connections.erase(it);
+    ++m_closedConnections;
+    release(socket, this);
+    socket->abort();
+}
+
+void KorvanaBonjourBridge::closeLongestIdleConnection()
+{
+    const auto idlest = std::min_element(m_connections.begin(), m_connections.end(),
+                                         [](const Connection& a, const Connection& b) { return a.lastActivity < b.lastActivity; });
+    if (idlest != m_connections.end())
+        closeConnection(idlest);
+}
+
 void KorvanaBonjourBridge::readFrom(QTcpSocket* socket)
 {
+    if (const auto it = findConnection(socket); it != m_connections.end())
+        it->lastActivity = ++m_activityClock;
     while (socket->bytesAvailable() > 0) {
         const QByteArray chunk = socket->read(maxReadBytes);
         if (chunk.isEmpty())
@@ -172,7 +231,7 @@ void KorvanaBonjourBridge::readFrom(QTcpSocket* socket)
                 action(*blueprint);
             }
             // The action may have stopped or restarted the bridge, closing this connection.
-            if (std::find(m_connections.begin(), m_connections.end(), socket) == m_connections.end())
+            if (findConnection(socket) == m_connections.end())
                 return;
         }
     }
@@ -185,15 +244,15 @@ BlueprintSharePackage KorvanaBonjourBridge::broadcastBlueprint(const Korvana3DBl
         return package;
     QByteArray message = QByteArray::fromStdString(package.shareCode);
     message.append('\n');
-    for (QTcpSocket* socket : m_connections) {
+    for (const Connection& c : m_connections) {
         // Send failures are ignored; a peer that is gone or reads nothing is skipped.
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < maxUnsentBytes)
-            socket->write(message);
+        if (c.socket->state() == QAbstractSocket::ConnectedState && c.socket->bytesToWrite() < maxUnsentBytes)
+            c.socket->write(message);
     }
     setLastSyncedBlueprintTitle(QString::fromStdString(blueprint.title()));
     setLastStatus(QStringLiteral("Broadcasted %1 B to %2 peer(s)")
                       .arg(qint64(package.compressedBytes))
-                      .arg(qsizetype(m_connections.size())));
+                      .arg(connectionCount()));
     return package;
 }
 
@@ -251,12 +310,15 @@ void KorvanaBonjourBridge::stop()
         release(m_browser, this);
         m_browser = nullptr;
     }
-    const bool hadConnections = !m_connections.empty();
-    for (QTcpSocket* socket : m_connections) {
-        release(socket, this);
-        socket->abort();
+    m_acceptRetry->stop();
+    m_acceptBackoffMs = 0;
+    const bool hadConnections = connectionCount() > 0;
+    for (const Connection& c : m_connections) {
+        release(c.socket, this);
+        c.socket->abort();
     }
     m_connections.clear();
+    m_closedConnections = 0;
     if (hadConnections)
         emit connectionCountChanged();
     setIsHosting(false);

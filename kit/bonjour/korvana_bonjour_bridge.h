@@ -29,6 +29,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace korvana {
 
@@ -59,7 +60,8 @@ class KorvanaBonjourBridge : public QObject {
     // The service name actually advertised (the label, or the alternative picked after a name
     // conflict on the network); empty while not hosting.
     Q_PROPERTY(QString advertisedName READ advertisedName NOTIFY advertisedNameChanged FINAL)
-    // Accepted connections, including those whose peer has gone, until stop().
+    // Accepted connections, including those whose peer has gone (or that were closed to make
+    // room, see maxOpenConnections), until stop().
     Q_PROPERTY(int connectionCount READ connectionCount NOTIFY connectionCountChanged FINAL)
 
 public:
@@ -68,6 +70,9 @@ public:
     static constexpr const char* serviceType = "_korvana-sync._tcp";
     // The most bytes taken from a connection at once; each read is decoded on its own.
     static constexpr qint64 maxReadBytes = 8192;
+    // Open connections at most: a newcomer beyond this closes the connection that has been
+    // idle the longest (no data from it for the longest time).
+    static constexpr int maxOpenConnections = 64;
 
     explicit KorvanaBonjourBridge(QObject* parent = nullptr);
     ~KorvanaBonjourBridge() override;
@@ -82,7 +87,9 @@ public:
 
     // The TCP port peers connect to, 0 while there is no listener.
     quint16 listenPort() const;
-    int connectionCount() const { return int(m_connections.size()); }
+    int connectionCount() const { return int(m_connections.size()) + m_closedConnections; }
+    // The connections still open.
+    int openConnectionCount() const { return int(m_connections.size()); }
 
     // Stops everything first, then listens on a free TCP port and advertises it as deviceLabel.
     // onReceive is called with every blueprint a peer sends.
@@ -116,14 +123,28 @@ private:
     void setLastStatus(const QString& text);
     void setAdvertisedName(const QString& name);
 
+    struct Connection {
+        QTcpSocket* socket;
+        quint64 lastActivity;  // m_activityClock when data last came (or when accepted)
+    };
+
     void accept();
+    void onAcceptError();
     void readFrom(QTcpSocket* socket);
+    std::vector<Connection>::iterator findConnection(QTcpSocket* socket);
+    // Releases an open connection; it stays counted in connectionCount.
+    void closeConnection(std::vector<Connection>::iterator it);
+    void closeLongestIdleConnection();
     void onBrowseResults(const QStringList& names);
 
     QTcpServer* m_listener = nullptr;
     DnsSdAdvertisement* m_advertisement = nullptr;
     DnsSdBrowse* m_browser = nullptr;
-    std::vector<QTcpSocket*> m_connections;  // in order of arrival
+    std::vector<Connection> m_connections;  // the open ones, in order of arrival
+    int m_closedConnections = 0;            // those that ended since startHost
+    quint64 m_activityClock = 0;
+    QTimer* m_acceptRetry = nullptr;        // resumes accepting after a failed accept
+    int m_acceptBackoffMs = 0;
     ReceiveAction m_onReceive;
 
     bool m_isHosting = false;

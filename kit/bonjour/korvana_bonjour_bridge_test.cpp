@@ -7,16 +7,20 @@
 #include <QHostAddress>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -344,6 +348,111 @@ TEST_F(HostingBridgeTest, JunkFloodKeepsMemoryFlat)
 #ifndef KORVANA_ASAN  // the sanitizer keeps freed memory in quarantine
     EXPECT_LT(residentKiB() - before, 8 * 1024) << "resident memory grew with the junk";
 #endif
+}
+
+// A peer that has gone leaves a count behind, not a socket object.
+TEST_F(HostingBridgeTest, ClosedConnectionsLeaveOnlyACount)
+{
+    constexpr int cycles = 300;
+    for (int i = 0; i < cycles; ++i) {
+        auto peer = connectPeer();
+        peer->disconnectFromHost();
+        ASSERT_TRUE(waitFor([&] { return m_bridge.openConnectionCount() == 0; })) << i;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_bridge.findChildren<QTcpSocket*>().size(), 0);
+    EXPECT_EQ(m_bridge.connectionCount(), cycles);
+    // The host still serves.
+    auto good = connectPeer();
+    writeAll(*good, framed(room("Still here")));
+    ASSERT_TRUE(waitFor([&] { return !m_received.empty(); }));
+}
+
+TEST_F(HostingBridgeTest, OpenConnectionsAreCappedLongestIdleFirst)
+{
+    constexpr int cap = KorvanaBonjourBridge::maxOpenConnections;
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int i = 0; i < cap; ++i)
+        peers.push_back(connectPeer());
+    // The first peer to arrive is the last to have spoken.
+    writeAll(*peers[0], framed(room("Busy")));
+    ASSERT_TRUE(waitFor([&] { return !m_received.empty(); }));
+    peers.push_back(connectPeer());
+    peers.push_back(connectPeer());
+    // Peers 1 and 2 have been idle the longest: the host closes them.
+    for (int i : {1, 2})
+        EXPECT_TRUE(waitFor([&] { return peers[std::size_t(i)]->state() == QAbstractSocket::UnconnectedState; })) << i;
+    EXPECT_EQ(m_bridge.openConnectionCount(), cap);
+    EXPECT_EQ(m_bridge.connectionCount(), cap + 2);
+    waitFor([] { return false; }, 200);
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        if (i != 1 && i != 2) {
+            EXPECT_EQ(peers[i]->state(), QAbstractSocket::ConnectedState) << i;
+        }
+    }
+}
+
+// Out of file descriptors, accept fails for as long as that lasts. The host waits and tries
+// again, and takes peers again once descriptors are free.
+TEST_F(HostingBridgeTest, AcceptingResumesAfterRunningOutOfDescriptors)
+{
+#ifdef KORVANA_ASAN
+    GTEST_SKIP() << "the sanitizers' runtime opens descriptors of its own to check memory";
+#endif
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+    // Clients made while there is room; then the limit leaves the host room for two more.
+    constexpr int clients = 12;
+    std::vector<int> fds;
+    for (int i = 0; i < clients; ++i)
+        fds.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int highest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    // Descriptors closed earlier leave holes below the highest one; fill them, so the limit
+    // leaves exactly two free.
+    std::vector<int> fillers;
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd > highest) {
+            ::close(fd);
+            break;
+        }
+        fillers.push_back(fd);
+    }
+    const auto closeFillers = qScopeGuard([&] {
+        for (int fd : fillers)
+            ::close(fd);
+    });
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(highest + 1 + 2);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(m_bridge.listenPort());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto* listener = m_bridge.findChild<QTcpServer*>();
+    ASSERT_TRUE(listener);
+    int failedAccepts = 0;
+    QObject::connect(listener, &QTcpServer::acceptError, [&] { ++failedAccepts; });
+    for (int fd : fds)
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // Some are taken, the rest wait in the backlog while accept fails: a few tries in half a
+    // second at most, not one after another for as long as it lasts.
+    waitFor([] { return false; }, 500);
+    // Qt stops accepting after such a failure; a host that never starts again turns every
+    // later peer away.
+    EXPECT_LT(failedAccepts, 50);
+    for (int fd : fds)
+        ::close(fd);
+    auto good = std::make_unique<QTcpSocket>();
+    good->connectToHost(QHostAddress::LocalHost, m_bridge.listenPort());
+    ASSERT_TRUE(good->waitForConnected(kWaitMs));
+    writeAll(*good, framed(room("After the siege")));
+    ASSERT_TRUE(waitFor([&] { return !m_received.empty(); }, 20000));
+    EXPECT_EQ(m_received, std::vector<Korvana3DBlueprint>{room("After the siege")});
 }
 
 TEST_F(HostingBridgeTest, BroadcastReachesEveryPeerAndInvalidBlueprintsAreNotSent)

@@ -162,6 +162,38 @@ TEST(JsonRead, TypedMembersCheckTypeAndWidth)
         EXPECT_FALSE(parseJson(bad)) << bad;
 }
 
+TEST(JsonRead, EveryWrittenFloatReadsBackAtItsWidth)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+    // The ends of the range and the floats on both sides of each change of written form
+    // (plain below 1e16 and from 1e-4, exponent beyond).
+    for (const float f : {kMax, -kMax, std::nextafter(kMax, 0.0f), kTiny, -kTiny, std::numeric_limits<float>::min(),
+                          1e16f, std::nextafter(1e16f, 0.0f), 1e-4f, std::nextafter(1e-4f, 0.0f), 0.1f,
+                          std::nextafter(0.1f, 1.0f), 16777216.0f, 16777218.0f}) {
+        const auto text = writeCanonicalJson(JsonObject{{"x", f}});
+        ASSERT_TRUE(text) << f;
+        const auto json = parseJson(*text);
+        ASSERT_TRUE(json) << *text;
+        const auto back = jsonFloat32(*json, "x");
+        ASSERT_TRUE(back) << *text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*back), std::bit_cast<std::uint32_t>(f)) << *text;
+    }
+    // Numbers past the largest float count while they round to it; from the midpoint to 2^128
+    // on they round to infinity.
+    struct Case { const char* text; std::optional<float> value; };
+    const Case cases[] = {
+        {"3.40282356e38", kMax}, {"-3.40282356e38", -kMax}, {"3.4028236e38", std::nullopt},
+        {"340282356779733661637539395458142568448", std::nullopt}, {"-1e39", std::nullopt},
+        {"1e-46", 0.0f}, {"7.1e-46", kTiny},
+    };
+    for (const auto& c : cases) {
+        const auto json = parseJson(std::string("{\"x\":") + c.text + "}");
+        ASSERT_TRUE(json) << c.text;
+        EXPECT_EQ(jsonFloat32(*json, "x"), c.value) << c.text;
+    }
+}
+
 TEST(JsonRead, ParsedValuesWriteCanonically)
 {
     const auto json = parseJson(R"( {"b":[1, -2, 3.0, 1e2, 18446744073709551615, "a/\u00e9"], "a":{"z":null,"y":false}} )");

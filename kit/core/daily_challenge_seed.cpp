@@ -19,7 +19,11 @@ namespace KorvanaDailyChallengeSeed {
 std::string todaySeedID(std::chrono::system_clock::time_point date)
 {
     // floor, not truncation: an instant before 1970 still belongs to the day it falls in.
-    const auto day = std::chrono::floor<std::chrono::days>(date);
+    return seedIDOfDay(std::chrono::floor<std::chrono::days>(date));
+}
+
+std::string seedIDOfDay(std::chrono::sys_days day)
+{
     const std::chrono::year_month_day ymd{day};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),

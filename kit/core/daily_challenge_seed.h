@@ -28,6 +28,9 @@ namespace KorvanaDailyChallengeSeed {
 // at least four digits).
 std::string todaySeedID(std::chrono::system_clock::time_point date);
 
+// The same for a day given as such; system_clock's nanoseconds end in 2262, days do not.
+std::string seedIDOfDay(std::chrono::sys_days day);
+
 // FNV-1a 64 of the UTF-8 bytes of seedID + "|" + salt.
 std::uint64_t deterministicHash(std::string_view seedID, std::string_view salt);
 

@@ -12,9 +12,15 @@ bool isPlainHostName(std::string_view host)
         const std::string_view port = host.substr(colon + 1);
         if (port.empty() || port.size() > 5)
             return false;
-        for (char c : port)
+        unsigned number = 0;
+        for (char c : port) {
             if (c < '0' || c > '9')
                 return false;
+            number = number * 10 + unsigned(c - '0');
+        }
+        // Port 0 cannot be connected to, and TCP ports end at 65535.
+        if (number == 0 || number > 65535)
+            return false;
         name = host.substr(0, colon);
     }
     if (name.empty() || name.front() == '.' || name.front() == '-' || name.back() == '.' || name.back() == '-')

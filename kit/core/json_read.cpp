@@ -50,8 +50,18 @@ std::optional<double> jsonAsFloat64(const nlohmann::json& value)
 std::optional<float> jsonAsFloat32(const nlohmann::json& value)
 {
     const auto d = jsonAsFloat64(value);
-    if (!d || std::fabs(*d) > static_cast<double>(std::numeric_limits<float>::max()))
+    if (!d)
         return std::nullopt;
+    // A number belongs to a 32-bit field when its nearest float is finite: up to the midpoint
+    // between the largest float and 2^128 (a tie rounds to the even neighbour, infinity). The
+    // shortest text of the largest float, 3.4028235e+38, reads back as a double just above it.
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    constexpr double kOverflowMidpoint = 0x1.ffffffp+127;
+    const double magnitude = std::fabs(*d);
+    if (magnitude >= kOverflowMidpoint)
+        return std::nullopt;
+    if (magnitude > kFloatMax)
+        return std::signbit(*d) ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
     return static_cast<float>(*d);
 }
 

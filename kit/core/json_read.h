@@ -7,7 +7,7 @@
 //
 //   auto json = korvana::parseJson(bytes);          // nothing for invalid JSON or UTF-8
 //   if (!json || !json->is_object()) return std::nullopt;
-//   auto x = korvana::jsonFloat32(*json, "x");       // nothing unless a number within float range
+//   auto x = korvana::jsonFloat32(*json, "x");       // nothing unless a number a float can hold
 #pragma once
 
 #include "core/canonical_json.h"
@@ -27,8 +27,8 @@ std::optional<nlohmann::json> parseJson(std::string_view bytes);
 
 // Members of an object. Each gives nothing when object has no such member or the member has
 // the wrong type: jsonInt64 wants an integer token within the signed 64-bit range;
-// jsonFloat32/jsonFloat64 want any number whose value fits the width (a 32-bit field refuses
-// magnitudes beyond the largest float).
+// jsonFloat32/jsonFloat64 want any number whose value fits the width (a 32-bit field takes a
+// number whose nearest float is finite and refuses one that rounds to infinity).
 std::optional<std::int64_t> jsonInt64(const nlohmann::json& object, std::string_view key);
 std::optional<double> jsonFloat64(const nlohmann::json& object, std::string_view key);
 std::optional<float> jsonFloat32(const nlohmann::json& object, std::string_view key);

@@ -13,6 +13,12 @@
 #include <QUuid>
 
 #include <cairo.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -92,6 +98,59 @@ struct SnapshotSurface {
     SnapshotSurface& operator=(const SnapshotSurface&) = delete;
 };
 
+// The file an export writes first: beside the target (so the final rename stays on one
+// filesystem), hidden, removed again unless it was moved over the target.
+class PartFile {
+public:
+    explicit PartFile(const QString& target)
+    {
+        const QFileInfo info(target);
+        std::string pattern = QFile::encodeName(info.dir().filePath(QStringLiteral(".") + info.fileName() +
+                                                                    QStringLiteral(".XXXXXX")))
+                                  .toStdString();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            return;
+        // mkstemp makes the file private; a reel is an ordinary file, shared as the umask allows.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        ::close(fd);
+        m_path = std::move(pattern);
+    }
+    ~PartFile()
+    {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool isValid() const { return !m_path.empty(); }
+    const std::string& path() const { return m_path; }
+    // Moves the finished file over target; afterwards there is nothing left to remove.
+    bool commit(const QString& target)
+    {
+        if (::rename(m_path.c_str(), QFile::encodeName(target).constData()) != 0)
+            return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    std::string m_path;
+};
+
+// Whether the export may put its file at path: nothing there yet, or a regular file (through a
+// symbolic link too). A device, a folder or a FIFO is never replaced.
+bool mayWriteTo(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 // Sleeps for the given time unless a stop is requested first; false when stopped.
 bool cancellableSleep(std::chrono::milliseconds duration, std::stop_token stop)
 {
@@ -112,18 +171,27 @@ ViralClipExportResult exportVerticalReel(const QString& /*title*/, const QString
 {
     // The title and subtitle are not drawn: the frames carry no text.
     const auto start = std::chrono::steady_clock::now();
-    const QString path = outputURL ? outputURL->toLocalFile() : defaultOutputPath();
-    if (!path.isEmpty())
-        QFile::remove(path);
+    QString path = outputURL ? outputURL->toLocalFile() : defaultOutputPath();
 
     // 4:2:0 video needs even sizes; the time scale is a 32-bit number.
     constexpr std::int64_t kMaxSide = 16384;
     if (path.isEmpty() || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width % 2 ||
         height % 2 || fps <= 0 || fps > std::numeric_limits<std::int32_t>::max() || frameCount < 0)
         return KorvanaViralClipError::writerCreationFailed();
+    if (!mayWriteTo(path))
+        return KorvanaViralClipError::writerCreationFailed();
+    // A link keeps pointing at the reel: the file it names is the one replaced.
+    if (const QFileInfo info(path); info.isSymLink()) {
+        path = info.canonicalFilePath();
+        if (path.isEmpty())  // a link to nothing
+            return KorvanaViralClipError::writerCreationFailed();
+    }
 
-    auto writer = HevcMp4Writer::create(QFile::encodeName(path).toStdString(),
-                                        {int(width), int(height), int(fps), kAverageBitRate});
+    // The user's file at the target stays as it is until the new one is complete.
+    PartFile part(path);
+    if (!part.isValid())
+        return KorvanaViralClipError::writerCreationFailed();
+    auto writer = HevcMp4Writer::create(part.path(), {int(width), int(height), int(fps), kAverageBitRate});
     if (!writer)
         return KorvanaViralClipError::writerCreationFailed();
     if (!writer->hasBufferPool())
@@ -134,7 +202,7 @@ ViralClipExportResult exportVerticalReel(const QString& /*title*/, const QString
     const double lastIndex = double(std::max<std::int64_t>(frameCount, 2) - 1);
     for (std::int64_t i = 0; i < frameCount; ++i) {
         if (stop.stop_requested())
-            return KorvanaCancellationError{};  // the writer is abandoned, the partial file stays
+            return KorvanaCancellationError{};  // the writer is abandoned, then its partial file
         while (!writer->isReadyForMoreMediaData()) {
             if (!cancellableSleep(std::chrono::milliseconds(2), stop))
                 return KorvanaCancellationError{};
@@ -148,6 +216,9 @@ ViralClipExportResult exportVerticalReel(const QString& /*title*/, const QString
     if (const auto error = writer->finish())
         return KorvanaViralClipError::finishFailed(error->empty() ? QStringLiteral("Unknown error")
                                                                   : QString::fromStdString(*error));
+    writer.reset();
+    if (!part.commit(path))
+        return KorvanaViralClipError::finishFailed(QString::fromLocal8Bit(std::strerror(errno)));
 
     const QFileInfo info(path);
     ViralClipExportReceipt receipt;

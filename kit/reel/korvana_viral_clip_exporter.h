@@ -12,7 +12,7 @@
 //   // later, on the UI thread: f.then(this, [](const korvana::ViralClipExportResult& r) { ... });
 //   // stop.request_stop() ends the export early with a KorvanaCancellationError.
 //
-// The export keeps no state between calls; the only thing it leaves behind is the file.
+// The export keeps no state between calls; the only thing it leaves behind is the finished file.
 #pragma once
 
 #include <QFuture>
@@ -87,9 +87,12 @@ namespace KorvanaViralClipExporter {
 // Renders and encodes on the calling thread (a worker: it blocks for as long as the encoder
 // needs). width and height must be even and positive, fps within 1 ... 2,147,483,647 and
 // frameCount not negative, else the writer cannot be set up. Without outputURL the file is
-// "Korvana_Reel_" + 8 upper-case UUID characters + ".mp4" in the temporary directory. Any file
-// already at the target is replaced. A stop request ends the export with
-// KorvanaCancellationError and leaves the partly written file in place.
+// "Korvana_Reel_" + 8 upper-case UUID characters + ".mp4" in the temporary directory. The reel
+// is written to a hidden file beside the target and moved over it only once complete, so a
+// regular file already at the target is replaced by a finished reel and by nothing else: a
+// failed export or a stop request (KorvanaCancellationError) leaves it as it was and removes
+// the partial file. A target that exists but is not a regular file (a device, a folder, a
+// FIFO) is refused with writerCreationFailed.
 ViralClipExportResult exportVerticalReel(const QString& title, const QString& subtitle, std::array<double, 3> accentRGB,
                                          const std::optional<QImage>& sourceSnapshot, std::int64_t width,
                                          std::int64_t height, std::int64_t fps, std::int64_t frameCount,

@@ -17,6 +17,10 @@
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace korvana {
 namespace {
@@ -38,7 +42,14 @@ std::string run(const std::string& command)
     return out;
 }
 
-std::string quoted(const QString& path) { return "'" + path.toStdString() + "'"; }
+std::string quoted(const QString& path)
+{
+    // Appended piece by piece: g++ 12 at -O3 misreads "'" + std::string&& as an overlapping copy.
+    std::string out(1, '\'');
+    out += path.toStdString();
+    out += '\'';
+    return out;
+}
 
 // key=value lines of one ffprobe section.
 std::map<std::string, std::string> probe(const QString& file, const std::string& what)
@@ -247,8 +258,23 @@ TEST_F(SmallReels, ReplaceAnExistingFile)
     EXPECT_EQ(std::get<ViralClipExportReceipt>(result).fileSizeBytes, QFileInfo(dir.filePath("taken.mp4")).size());
 }
 
-TEST_F(SmallReels, WriterThatCannotBeSetUpIsReported)
+TEST_F(SmallReels, WriterThatCannotBeSetUpIsReportedAndTouchesNothing)
 {
+    // What is at the target before the export must be there, unchanged, after it fails.
+    const QString precious = dir.filePath("precious.txt");
+    const QString fifo = dir.filePath("fifo");
+    const QString dangling = dir.filePath("dangling.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A device node of our own (root may make one), never a system one: an export that wrongly
+    // replaced it must not break the machine.
+    const QString device = dir.filePath("full");
+    const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere/x.mp4"), dangling));
+    const auto writePrecious = [&] {
+        QFile f(precious);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data\n");
+    };
     struct Case {
         const char* what;
         QUrl url;
@@ -257,16 +283,51 @@ TEST_F(SmallReels, WriterThatCannotBeSetUpIsReported)
     const Case cases[] = {
         {"missing folder", QUrl::fromLocalFile(dir.filePath("no/such/folder/reel.mp4")), 360, 640, 30, 2},
         {"a folder, not a file", QUrl::fromLocalFile(dir.path()), 360, 640, 30, 2},
-        {"odd width", target("odd.mp4"), 361, 640, 30, 2},
-        {"no frame rate", target("fps.mp4"), 360, 640, 0, 2},
-        {"negative frame count", target("neg.mp4"), 360, 640, 30, -1},
+        {"a FIFO, not a file", QUrl::fromLocalFile(fifo), 360, 640, 30, 2},
+        {"a link to nothing", QUrl::fromLocalFile(dangling), 360, 640, 30, 2},
+        {"odd width", QUrl::fromLocalFile(precious), 361, 640, 30, 2},
+        {"no frame rate", QUrl::fromLocalFile(precious), 360, 640, 0, 2},
+        {"negative frame count", QUrl::fromLocalFile(precious), 360, 640, 30, -1},
     };
-    for (const auto& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (haveDevice)
+        all.push_back({"a device, not a file", QUrl::fromLocalFile(device), 360, 640, 30, 2});
+    for (const auto& c : all) {
         SCOPED_TRACE(c.what);
+        writePrecious();
         const auto result = exportVerticalReel({}, {}, kTeal, std::nullopt, c.width, c.height, c.fps, c.frames, c.url);
         EXPECT_EQ(result, ViralClipExportResult(KorvanaViralClipError::writerCreationFailed()));
         EXPECT_EQ(errorDescription(result), "Could not initialize hardware video writer.");
+        QFile f(precious);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "data\n");
     }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (haveDevice) {
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    // Nothing else was left in the folder.
+    QStringList expected{"dangling.mp4", "fifo", "precious.txt"};
+    if (haveDevice)
+        expected.insert(2, "full");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              expected);
+}
+
+TEST_F(SmallReels, ALinkKeepsPointingAtTheReplacedReel)
+{
+    QFile old(dir.filePath("real.mp4"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(QFile::link(dir.filePath("real.mp4"), dir.filePath("link.mp4")));
+    const auto result = exportVerticalReel({}, {}, kTeal, std::nullopt, 360, 640, 30, 1, target("link.mp4"));
+    ASSERT_TRUE(std::holds_alternative<ViralClipExportReceipt>(result)) << errorDescription(result).toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.mp4")).isSymLink());
+    EXPECT_EQ(probe(dir.filePath("link.mp4"), "-show_entries stream=nb_read_frames")["nb_read_frames"], "1");
 }
 
 TEST(ReelSummaryLine, WritesSizeAndTimeWithAPointInAnyLocale)
@@ -298,21 +359,34 @@ TEST(KorvanaViralClipError, DescriptionsAreTheUserFacingTexts)
               "Could not allocate hardware pixel buffer pool.");
 }
 
-TEST_F(SmallReels, CancellationStopsTheExportAndKeepsThePartialFile)
+TEST_F(SmallReels, CancellationLeavesTheOldFileAndRemovesThePartialOne)
 {
-    std::stop_source stop;
     const QUrl url = target("long.mp4");
+    {
+        QFile old(url.toLocalFile());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's earlier reel");
+    }
+    const auto partial = [&]() -> QString {
+        const auto names = QDir(dir.path()).entryList({".long.mp4.*"}, QDir::Files | QDir::Hidden);
+        return names.isEmpty() ? QString() : dir.filePath(names.front());
+    };
+    std::stop_source stop;
     auto future = KorvanaViralClipExporter::exportVerticalReelAsync({}, {}, kTeal, std::nullopt, 360, 640, 30, 1000000,
                                                                     url, stop.get_token());
-    // Wait until encoded data reaches the file, then cancel.
+    // Wait until encoded data reaches the file beside the target, then cancel.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (QFileInfo(url.toLocalFile()).size() < 100000 && std::chrono::steady_clock::now() < deadline)
+    while ((partial().isEmpty() || QFileInfo(partial()).size() < 100000) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(partial().isEmpty());
     ASSERT_FALSE(future.isFinished());
     stop.request_stop();
     future.waitForFinished();
     EXPECT_EQ(future.result(), ViralClipExportResult(KorvanaCancellationError{}));
-    EXPECT_TRUE(QFileInfo::exists(url.toLocalFile()));
+    QFile old(url.toLocalFile());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the user's earlier reel");
+    EXPECT_EQ(partial(), QString());
 }
 
 }  // namespace

@@ -82,6 +82,12 @@ TEST(RoomLink, HostsComeFromSettingsOnlyWhenPlain)
         {"a..b", "room.korvana.studio"},
         {"host:", "room.korvana.studio"},
         {"host:123456", "room.korvana.studio"},
+        {"host:0", "room.korvana.studio"},
+        {"host:00000", "room.korvana.studio"},
+        {"host:65536", "room.korvana.studio"},
+        {"host:99999", "room.korvana.studio"},
+        {"host:1", "host:1"},
+        {"host:65535", "host:65535"},
         {"-host", "room.korvana.studio"},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,15 @@
 namespace korvana {
 namespace {
 
+// "m3" and the like. Appended, not "m" + std::to_string(n): g++ 12 at -O3 misreads a literal
+// plus a temporary string as an overlapping copy.
+std::string numbered(char prefix, int n)
+{
+    std::string out(1, prefix);
+    out += std::to_string(n);
+    return out;
+}
+
 // Small vocabularies so that generated profiles overlap.
 KorvanaStudioProfile randomProfile(std::mt19937& rng)
 {
@@ -22,13 +31,13 @@ KorvanaStudioProfile randomProfile(std::mt19937& rng)
     for (int i = pick(4); i > 0; --i)
         p.visitedApps.insert(std::string(rawValue(allKorvanaAppIDs()[pick(24)])));
     for (int i = pick(4); i > 0; --i)
-        p.milestones.insert("m" + std::to_string(pick(6)));
+        p.milestones.insert(numbered('m', pick(6)));
     for (int i = pick(3); i > 0; --i)
         p.unlockedRewardIDs.insert(std::string(crossAppRewardTable()[pick(12)].id));
     p.sharedBlueprintCount = pick(6);
     p.voiceCommandsExecuted = pick(6);
     for (int i = pick(4); i > 0; --i)
-        p.bestMetrics["k" + std::to_string(pick(4))] = (pick(200) - 100) * 0.5;
+        p.bestMetrics[numbered('k', pick(4))] = (pick(200) - 100) * 0.5;
     return p;
 }
 

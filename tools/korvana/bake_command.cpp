@@ -64,6 +64,10 @@ int runBake(const korvana::cli::Args& args)
         }
     }
 
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "korvana bake: cannot create the folder %s\n", qPrintable(outDir));
+        return 1;
+    }
     const auto set = korvana::ProceduralWeatheringBaker::bake(*preset, dimension, seed);
     const QString base = QString::fromLatin1(korvana::rawValue(*preset).data(),
                                              static_cast<qsizetype>(korvana::rawValue(*preset).size()));

@@ -27,7 +27,9 @@ const std::vector<Command>& commands()
 
 bool wantsHelp(const Args& args)
 {
-    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; });
+    // Words after "--" are operands, even when they read like options.
+    const auto end = std::find(args.begin(), args.end(), "--");
+    return std::any_of(args.begin(), end, [](const std::string& a) { return a == "-h" || a == "--help"; });
 }
 
 }  // namespace korvana::cli

@@ -32,7 +32,7 @@ struct CommandRegistrar {
 
 const std::vector<Command>& commands();
 
-// True when args ask for help (-h or --help anywhere).
+// True when args ask for help (-h or --help anywhere before a "--").
 bool wantsHelp(const Args& args);
 
 }  // namespace korvana::cli

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The korvana tool's share and seed commands, checked against Python's own zlib, hashlib and
-base64 (codes made by the tool decode here, codes made here decode in the tool).
+base64 (codes made by the tool decode here, codes made here decode in the tool), and how every
+command treats inputs and outputs it cannot use.
 
 usage: korvana_cli_test.py PATH-TO-KORVANA
 """
@@ -24,6 +25,8 @@ ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789"
 
 
 def run(*args, stdin=b""):
+    if isinstance(stdin, int):  # a file descriptor
+        return subprocess.run([KORVANA, *args], stdin=stdin, capture_output=True, timeout=120)
     return subprocess.run([KORVANA, *args], input=stdin, capture_output=True, timeout=120)
 
 
@@ -97,6 +100,20 @@ class Share(unittest.TestCase):
             self.assertEqual(r.stdout, b"")
         self.assertEqual(run("share", "encode", "/nonexistent/x.json").returncode, 1)
 
+    def test_floats_at_the_ends_of_their_range_come_back(self):
+        doc = json.loads(THEATER)
+        doc["nodes"] = [{"kind": "edge", "x": -3.4028235e38, "y": 1e-45, "z": 1e16, "yawDeg": 0.0001,
+                         "scale": 3.4028235e38}]
+        r = run("share", "encode", "-", stdin=json.dumps(doc).encode())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        code = fields(r.stdout)["shareCode"][0]
+        _, js = python_decode(code)
+        self.assertIn(b'"scale":3.4028235e+38', js)
+        r = run("share", "decode", code)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, js + b"\n")
+        self.assertEqual(json.loads(r.stdout)["nodes"], doc["nodes"])
+
     def test_decode_reads_python_codes(self):
         doc = {"schemaVersion": 2, "kind": "golfHole", "title": "Par 3 / \u00e9", "presetID": "links",
                "parameters": {"wind": 0.1, "par": 3.0}, "flags": {}, "extra": True,
@@ -155,6 +172,12 @@ class Seed(unittest.TestCase):
             ("2025-03-07T23:30:00-01:00", "2025-03-08"),
             ("2025-03-08T00:30:00.75+0100", "2025-03-07"),
             ("1969-12-31T23:59:59Z", "1969-12-31"),
+            # Past the year 2262, where nanoseconds since 1970 leave 64 bits.
+            ("2262-04-12", "2262-04-12"),
+            ("9999-12-31", "9999-12-31"),
+            ("9999-12-31T23:59:59.999999999Z", "9999-12-31"),
+            ("9999-12-31T23:30:00-01:00", "10000-01-01"),
+            ("0001-01-01T00:30:00+01:00", "0000-12-31"),
         ]
         for date, day in cases:
             r = run("seed", "--date", date, "--salt", "com.korvana.sonvarapro")
@@ -166,6 +189,70 @@ class Seed(unittest.TestCase):
         self.assertRegex(r.stdout.decode(), r"^seedID: \d{4}-\d{2}-\d{2}\n$")
         for bad in ("2025-02-30", "2025-3-7", "2025-03-07T25:00Z", "yesterday", "2025-03-07T10:00+2:00"):
             self.assertEqual(run("seed", "--date", bad).returncode, 2, bad)
+
+
+class UnusableInputsAndOutputs(unittest.TestCase):
+    """Every command that reads or writes a file says what went wrong, naming it, and exits 1."""
+
+    def assertFails(self, r, *needles):
+        self.assertEqual(r.returncode, 1, r.stderr)
+        for needle in needles:
+            self.assertIn(needle.encode(), r.stderr)
+
+    def test_a_directory_as_input(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for args in (("share", "encode", tmp), ("replay", "encode", tmp), ("replay", "decode", tmp)):
+                self.assertFails(run(*args), "'%s' is a directory" % tmp)
+            fd = os.open(tmp, os.O_RDONLY)
+            try:
+                for args in (("share", "encode"), ("share", "decode", "-"), ("share", "room", "-"),
+                             ("replay", "decode")):
+                    self.assertFails(run(*args, stdin=fd), "stdin is a directory")
+            finally:
+                os.close(fd)
+
+    def test_endless_input_stops_at_the_cap(self):
+        cases = [
+            (("share", "encode", "/dev/zero"), "1048576 bytes, the most a blueprint document can be"),
+            (("replay", "encode", "/dev/zero"), "4194304 bytes, the most a replay package's JSON can be"),
+            (("replay", "decode", "/dev/zero"), "50000 bytes, the most a replay package can be"),
+        ]
+        for args, why in cases:
+            self.assertFails(run(*args), "'/dev/zero' holds more than " + why)
+        with open("/dev/zero", "rb") as zero:
+            self.assertFails(run("share", "decode", "-", stdin=zero.fileno()),
+                             "stdin holds more than 65536 bytes, the most a share code can be")
+
+    def test_outputs_that_cannot_be_written(self):
+        package = json.dumps({"appID": "com.korvana.sonvarapro", "dailySeedID": "2025-03-07",
+                              "createdEpochSec": 1, "keyframes": []}).encode()
+        with tempfile.TemporaryDirectory() as tmp:
+            a_file = os.path.join(tmp, "file")
+            open(a_file, "w").close()
+            for out, why in ((os.path.join(tmp, "missing", "p.lzfse"), "No such file or directory"),
+                             (os.path.join(a_file, "p.lzfse"), "Not a directory"),
+                             (tmp, "Is a directory"),
+                             ("/dev/full", "No space left on device")):
+                self.assertFails(run("replay", "encode", "-o", out, stdin=package),
+                                 "replay encode: cannot write '%s': %s" % (out, why))
+            packed = run("replay", "encode", stdin=package).stdout
+            self.assertFails(run("replay", "decode", "-o", "/dev/full", stdin=packed), "'/dev/full'")
+            with open("/dev/full", "wb") as full:
+                r = subprocess.run([KORVANA, "replay", "encode"], input=package, stdout=full,
+                                   stderr=subprocess.PIPE, timeout=60)
+            self.assertFails(r, "cannot write stdout")
+
+    def test_bake_creates_its_output_folder(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "maps", "new")
+            r = run("bake", "brushedTitanium", "--dimension", "4", "--out", out)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(sorted(os.listdir(out)),
+                             ["brushedTitanium_albedo.png", "brushedTitanium_normal.png", "brushedTitanium_roughness.png"])
+            a_file = os.path.join(tmp, "file")
+            open(a_file, "w").close()
+            self.assertFails(run("bake", "brushedTitanium", "--dimension", "4", "--out", os.path.join(a_file, "x")),
+                             "cannot create the folder")
 
 
 class Help(unittest.TestCase):

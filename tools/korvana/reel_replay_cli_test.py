@@ -3,6 +3,7 @@
 import json
 import os
 import re
+import stat
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,22 @@ class ReelExport(unittest.TestCase):
         run = korvana("reel", "export", "-o", "/nonexistent-folder/clip.mp4", "--size", "360x640", "--frames", "1")
         self.assertEqual(run.returncode, 1)
         self.assertIn(b"Could not initialize hardware video writer.", run.stderr)
+
+    def test_a_refused_export_leaves_the_target_alone(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            precious = os.path.join(tmp, "precious.txt")
+            fifo = os.path.join(tmp, "fifo")
+            os.mkfifo(fifo)
+            for target, args in ((precious, ("--fps", "0")), (precious, ("--size", "361x640")),
+                                 (fifo, ("--size", "360x640", "--frames", "1"))):
+                with open(precious, "w") as f:
+                    f.write("data\n")
+                run = korvana("reel", "export", "-o", target, *args)
+                self.assertEqual(run.returncode, 1, (target, args))
+                with open(precious) as f:
+                    self.assertEqual(f.read(), "data\n")
+                self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+                self.assertEqual(sorted(os.listdir(tmp)), ["fifo", "precious.txt"])
 
 
 class Replay(unittest.TestCase):

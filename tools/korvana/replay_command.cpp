@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // korvana replay encode|decode: the replay package's compressed form from and to its JSON.
+#include "cli_args.h"
 #include "command.h"
 
 #include "reel/deterministic_replay_package.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -19,24 +17,9 @@ constexpr const char* kUsage =
     "[{\"tSec\",\"actionTag\",\"valueA\",\"valueB\"}]}) and writes its LZFSE form (under 50,000 bytes);\n"
     "decode does the reverse and writes canonical JSON. Without IN or -o, stdin and stdout are used.\n";
 
-std::optional<std::string> readAll(const std::string& path)
-{
-    if (path.empty() || path == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool writeAll(const std::string& path, const void* data, std::size_t size)
-{
-    if (path.empty() || path == "-")
-        return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return bool(out.flush());
-}
+// A package's JSON compresses to under 50,000 bytes; no real one comes near this.
+constexpr korvana::cli::InputCap kReplayJsonCap{4 * 1024 * 1024, "a replay package's JSON"};
+constexpr korvana::cli::InputCap kReplayPackageCap{korvana::kReplayLimitBytes, "a replay package"};
 
 int runReplay(const korvana::cli::Args& args)
 {
@@ -59,11 +42,11 @@ int runReplay(const korvana::cli::Args& args)
             return 2;
         }
     }
-    const auto input = readAll(inPath);
-    if (!input) {
-        std::fprintf(stderr, "korvana replay: cannot read %s\n", inPath.c_str());
+    const char* command = args[0] == "encode" ? "replay encode" : "replay decode";
+    const auto input =
+        korvana::cli::readInput(inPath, args[0] == "encode" ? kReplayJsonCap : kReplayPackageCap, command);
+    if (!input)
         return 1;
-    }
     if (args[0] == "encode") {
         const auto package = korvana::parseReplayJson(*input);
         if (!package) {
@@ -75,7 +58,9 @@ int runReplay(const korvana::cli::Args& args)
             std::fprintf(stderr, "korvana replay: the package does not fit in 50,000 bytes\n");
             return 1;
         }
-        return writeAll(outPath, bytes->data(), bytes->size()) ? 0 : 1;
+        return korvana::cli::writeOutput(outPath, {reinterpret_cast<const char*>(bytes->data()), bytes->size()}, command)
+                   ? 0
+                   : 1;
     }
     const auto package = korvana::decodeReplay({reinterpret_cast<const std::uint8_t*>(input->data()), input->size()});
     if (!package) {
@@ -84,7 +69,7 @@ int runReplay(const korvana::cli::Args& args)
     }
     std::string json = korvana::replayJson(*package).value_or("");
     json += '\n';
-    return writeAll(outPath, json.data(), json.size()) ? 0 : 1;
+    return korvana::cli::writeOutput(outPath, json, command) ? 0 : 1;
 }
 
 }  // namespace

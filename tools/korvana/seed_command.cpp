@@ -37,8 +37,9 @@ bool digits(const std::string& s, std::size_t at, std::size_t n, int& out)
     return true;
 }
 
-// The instant of an ISO-8601 date or date-time.
-std::optional<system_clock::time_point> parseIsoDate(const std::string& s)
+// The UTC day of an ISO-8601 date or date-time. Whole seconds are enough to find it (a fraction
+// never crosses midnight), and they reach far past the year 9999.
+std::optional<sys_days> parseIsoDate(const std::string& s)
 {
     int y, mo, d;
     if (!digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !digits(s, 5, 2, mo) || s[7] != '-' ||
@@ -47,15 +48,14 @@ std::optional<system_clock::time_point> parseIsoDate(const std::string& s)
     const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
     if (!ymd.ok())
         return std::nullopt;
-    system_clock::time_point at = sys_days{ymd};
+    sys_seconds at = sys_days{ymd};
     if (s.size() == 10)
-        return at;
+        return floor<days>(at);
     int h, mi, sec = 0;
     if ((s[10] != 'T' && s[10] != 't' && s[10] != ' ') || !digits(s, 11, 2, h) || s.size() < 16 || s[13] != ':' ||
         !digits(s, 14, 2, mi) || h > 23 || mi > 59)
         return std::nullopt;
     std::size_t i = 16;
-    nanoseconds fraction{0};
     if (i < s.size() && s[i] == ':') {
         if (!digits(s, i + 1, 2, sec) || sec > 60)
             return std::nullopt;
@@ -63,22 +63,17 @@ std::optional<system_clock::time_point> parseIsoDate(const std::string& s)
         if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
             ++i;
             const std::size_t start = i;
-            std::int64_t scale = 100000000, ns = 0;
-            while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-                ns += (s[i] - '0') * scale;
-                scale /= 10;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9')
                 ++i;
-            }
             if (i == start)
                 return std::nullopt;
-            fraction = nanoseconds{ns};
         }
     }
-    at += hours{h} + minutes{mi} + seconds{sec} + duration_cast<system_clock::duration>(fraction);
+    at += hours{h} + minutes{mi} + seconds{sec};
     if (i == s.size())
-        return at;
+        return floor<days>(at);
     if ((s[i] == 'Z' || s[i] == 'z') && i + 1 == s.size())
-        return at;
+        return floor<days>(at);
     if (s[i] != '+' && s[i] != '-')
         return std::nullopt;
     const int sign = s[i] == '+' ? 1 : -1;
@@ -93,7 +88,7 @@ std::optional<system_clock::time_point> parseIsoDate(const std::string& s)
             return std::nullopt;
     }
     // Local time = UTC + offset, so UTC = local - offset.
-    return at - sign * (hours{oh} + minutes{om});
+    return floor<days>(at - sign * (hours{oh} + minutes{om}));
 }
 
 int runSeed(const korvana::cli::Args& args)
@@ -109,16 +104,15 @@ int runSeed(const korvana::cli::Args& args)
         std::fprintf(stderr, "korvana seed: unexpected '%s'\n\n%s", options->positional[0].c_str(), kUsage);
         return 2;
     }
-    auto at = system_clock::now();
+    std::string seedID = korvana::KorvanaDailyChallengeSeed::todaySeedID(system_clock::now());
     if (const auto date = options->value("--date")) {
         const auto parsed = parseIsoDate(*date);
         if (!parsed) {
             std::fprintf(stderr, "korvana seed: '%s' is not an ISO-8601 date\n", date->c_str());
             return 2;
         }
-        at = *parsed;
+        seedID = korvana::KorvanaDailyChallengeSeed::seedIDOfDay(*parsed);
     }
-    const std::string seedID = korvana::KorvanaDailyChallengeSeed::todaySeedID(at);
     std::printf("seedID: %s\n", seedID.c_str());
     if (const auto salt = options->value("--salt")) {
         const std::uint64_t h = korvana::KorvanaDailyChallengeSeed::deterministicHash(seedID, *salt);

@@ -40,7 +40,7 @@ std::optional<std::string> textArgument(const std::vector<std::string>& words, c
         return std::nullopt;
     }
     if (words.size() == 1 && words[0] == "-")
-        return korvana::cli::readInput("-", command);
+        return korvana::cli::readInput("-", korvana::cli::kShareCodeCap, command);
     // Unquoted words of a pasted sentence come back together.
     std::string text;
     for (const auto& w : words)
@@ -58,7 +58,7 @@ int runEncode(const Args& args)
         return 2;
     }
     const std::string path = options->positional.empty() ? "-" : options->positional[0];
-    const auto bytes = korvana::cli::readInput(path, "share encode");
+    const auto bytes = korvana::cli::readInput(path, korvana::cli::kBlueprintCap, "share encode");
     if (!bytes)
         return 1;
     const auto blueprint = korvana::blueprintFromJSON(*bytes);

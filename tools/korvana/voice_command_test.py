@@ -39,6 +39,10 @@ class VoiceCommandTest(unittest.TestCase):
                 self.assertEqual(r["slotValue"], slot)
                 self.assertEqual(r["confidence"], confidence)
                 self.assertGreaterEqual(r["parseMs"], 0)
+        # After "--" every word is the phrase, even one that reads like an option.
+        for phrase in ("-5 dB louder", "--help", "--domain"):
+            self.assertEqual(self.parse("--", phrase)["transcript"], phrase)
+        self.assertEqual(self.parse("--domain", "sonvara", "--", "-x")["domain"], "sonvara")
         self.assertEqual(self.parse("")["spokenReply"],
                          "Say recline seats, blackout room lights, test Atmos heights, or calibrate throw.")
 
