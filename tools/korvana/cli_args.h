@@ -38,6 +38,7 @@ struct InputCap {
 };
 inline constexpr InputCap kShareCodeCap{64 * 1024, "a share code"};
 inline constexpr InputCap kBlueprintCap{1024 * 1024, "a blueprint document"};
+inline constexpr InputCap kPlanCap{1024 * 1024, "a room plan"};
 
 // The whole content of path, or of stdin for "-" (or an empty path); nothing, after a message
 // naming the path, when it cannot be opened, is a directory or holds more than cap.maxBytes.

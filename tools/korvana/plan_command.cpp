@@ -49,7 +49,7 @@ bool takeFlag(korvana::cli::Args& args, const std::string& flag)
 
 std::optional<planner::Plan> loadPlan(const std::string& path)
 {
-    const auto bytes = korvana::cli::readInput(path, "plan");
+    const auto bytes = korvana::cli::readInput(path, korvana::cli::kPlanCap, "plan");
     if (!bytes)
         return std::nullopt;
     auto result = planner::readPlanJson(*bytes);
