@@ -12,18 +12,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 probe=$build/bench/frame_probe
-work=$(mktemp -d /tmp/idle-bench.XXXXXX)
-cleanup() { [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp +extension GLX +render -noreset 3>"$work/display" \
-    >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n 1 "$work/display")"
-fi
-export XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+# shellcheck source=bench_display.sh
+. "$root/bench/bench_display.sh" idle-bench
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); cores: $(nproc); renderer via $probe"
 
 probe() {  # probe CPUS ARGS... -> the probe's fps= and cpu_percent= lines on one line
