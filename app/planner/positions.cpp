@@ -84,11 +84,20 @@ std::string formatLength(double metres, LengthUnit unit)
         numerator /= 2;
         denominator /= 2;
     }
+    // Appended piece by piece: g++ 12 at -O3 misreads "literal" + std::string&& as an
+    // overlapping copy.
     std::string out = eighths < 0 ? "-" : "";
-    out += std::to_string(feet) + "' " + std::to_string(inches);
-    if (numerator != 0)
-        out += " " + std::to_string(numerator) + "/" + std::to_string(denominator);
-    return out + "\"";
+    out += std::to_string(feet);
+    out += "' ";
+    out += std::to_string(inches);
+    if (numerator != 0) {
+        out += ' ';
+        out += std::to_string(numerator);
+        out += '/';
+        out += std::to_string(denominator);
+    }
+    out += '"';
+    return out;
 }
 
 std::string formatAngle(double degrees)

@@ -92,8 +92,11 @@ void summary(std::string& out, const Plan& plan, const PlanReport& report)
             continue;
         if (shown++ == 0)
             out += "  axial below Schroeder:";
-        out += " " + fixed(m.frequencyHz, 1) + " Hz (" + std::to_string(m.nL) + "," + std::to_string(m.nW) + "," +
-               std::to_string(m.nH) + ")";
+        // Appended piece by piece (g++ 12 at -O3 misreads "literal" + std::string&&).
+        for (const std::string& piece : {std::string(" "), fixed(m.frequencyHz, 1), std::string(" Hz ("),
+                                         std::to_string(m.nL), std::string(","), std::to_string(m.nW),
+                                         std::string(","), std::to_string(m.nH), std::string(")")})
+            out += piece;
     }
     if (shown)
         out += "\n";

@@ -191,6 +191,17 @@ TEST_F(WorkspaceSyncTest, ConcurrentSavesReachTheStoresInMergeOrder)
 
 // App instances that loaded the ledger before the others saved, all saving at once into one
 // local store and one cloud folder: every save lands in both stores.
+// "p<process>_<save>", appended piece by piece: g++ 12 at -O3 misreads "p" + std::string&& as
+// an overlapping copy.
+std::string blueprintID(int process, int save)
+{
+    std::string id(1, 'p');
+    id += std::to_string(process);
+    id += '_';
+    id += std::to_string(save);
+    return id;
+}
+
 TEST_F(WorkspaceSyncTest, SavesFromSeveralProcessesAllLand)
 {
     m_local.reset();
@@ -215,7 +226,7 @@ TEST_F(WorkspaceSyncTest, SavesFromSeveralProcessesAllLand)
             (void)!::write(ready[1], &byte, 1);
             (void)!::read(start[0], &byte, 1);  // returns once the parent closes its end
             for (int i = 0; i < kSaves; ++i)
-                sync.saveBlueprint("p" + std::to_string(p) + "_" + std::to_string(i), room(100 + i));
+                sync.saveBlueprint(blueprintID(p, i), room(100 + i));
             ::_exit(0);
         }
         children.push_back(child);
@@ -243,7 +254,7 @@ TEST_F(WorkspaceSyncTest, SavesFromSeveralProcessesAllLand)
         EXPECT_EQ(ledger->savedBlueprintsByID.size(), std::size_t{kProcesses * kSaves});
         for (int p = 0; p < kProcesses; ++p) {
             for (int i = 0; i < kSaves; ++i) {
-                const std::string id = "p" + std::to_string(p) + "_" + std::to_string(i);
+                const std::string id = blueprintID(p, i);
                 EXPECT_EQ(savedScreen(*ledger, id), 100 + i) << id;
             }
         }

@@ -40,6 +40,14 @@ namespace korvana {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Appends a few literal bytes one at a time: g++ 12 at -O3 misreads insert() of an initializer
+// list at the end of a vector as a copy out of bounds.
+void append(Bytes& bytes, std::initializer_list<std::uint8_t> more)
+{
+    for (const std::uint8_t b : more)
+        bytes.push_back(b);
+}
 const std::filesystem::path kVectors = std::filesystem::path(KORVANA_LZFSE_VECTORS);
 
 // Every stream in these tests expands to well under this.
@@ -383,20 +391,20 @@ TEST(Lzfse, EveryUndefinedLzvnOpcodeIsRejected)
         // "hello", "ooo" (distance 1), then 5 x 271 more bytes at that distance: 1,363 bytes.
         Bytes payload = {0xe5, 'h', 'e', 'l', 'l', 'o', 0x00, 0x01};
         for (int i = 0; i < 5; ++i)
-            payload.insert(payload.end(), {0xf0, 0xff});
+            append(payload, {0xf0, 0xff});
         payload.push_back(op);
         if ((op & 7) == 7)
-            payload.insert(payload.end(), {0x01, 0x00});
+            append(payload, {0x01, 0x00});
         else if ((op & 7) != 6)
             payload.push_back(0x01);
         const std::size_t literals = op >> 6, match = ((op >> 3) & 7) + 3u;
         payload.insert(payload.end(), literals, 'x');
-        payload.insert(payload.end(), {0x06, 0, 0, 0, 0, 0, 0, 0});
+        append(payload, {0x06, 0, 0, 0, 0, 0, 0, 0});
         const std::uint32_t raw = std::uint32_t(1363 + literals + match);
         Bytes stream = {'b', 'v', 'x', 'n', std::uint8_t(raw), std::uint8_t(raw >> 8), 0, 0,
                         std::uint8_t(payload.size()), 0, 0, 0};
         stream.insert(stream.end(), payload.begin(), payload.end());
-        stream.insert(stream.end(), {'b', 'v', 'x', '$'});
+        append(stream, {'b', 'v', 'x', '$'});
         EXPECT_FALSE(unpack(stream).has_value()) << "opcode " << code;
     }
     EXPECT_EQ(undefined, 37);
@@ -455,13 +463,13 @@ TEST(Lzfse, OutputPastTheCallersLimitIsRefusedBeforeItIsAllocated)
     const Bytes block = [&] {
         Bytes one = lzfse::encode(Bytes(kMiB, 0));
         EXPECT_EQ(magicSequence(one), "bvx2 bvx$");
-        one.resize(one.size() - 4);
+        one.erase(one.end() - 4, one.end());  // the end-of-stream marker
         return one;
     }();
     Bytes stream;
     for (int i = 0; i < 10; ++i)
         stream.insert(stream.end(), block.begin(), block.end());
-    stream.insert(stream.end(), {'b', 'v', 'x', '$'});
+    append(stream, {'b', 'v', 'x', '$'});
     ASSERT_LT(stream.size(), 10000u);
 
     const auto [whole, wholeLargest] = decodeWatched(stream, 10 * kMiB);

@@ -23,16 +23,31 @@ std::string clearanceCell(const std::optional<double>& value)
     return value ? mark(clears(*value)) + " " + signedFixed(*value, 3) : "–";
 }
 
+// "R2 S3".
+std::string seatName(const SeatReport& seat)
+{
+    std::string name(1, 'R');
+    name += std::to_string(seat.row);
+    name += " S";
+    name += std::to_string(seat.seat);
+    return name;
+}
+
 // "✗ 6/11" and the roles out of their range.
 std::pair<std::string, std::string> speakersCell(const SeatReport& seat)
 {
     int ok = 0;
     std::string misses;
     for (const auto& s : seat.speakers) {
-        if (s.ok)
+        if (s.ok) {
             ++ok;
-        else
-            misses += (misses.empty() ? "" : " ") + std::string(roleName(s.role));
+            continue;
+        }
+        // Appended piece by piece: g++ 12 at -O3 misreads "literal" + std::string&& as an
+        // overlapping copy.
+        if (!misses.empty())
+            misses += ' ';
+        misses += roleName(s.role);
     }
     return {mark(misses.empty()) + " " + std::to_string(ok) + "/" + std::to_string(seat.speakers.size()), misses};
 }
@@ -70,7 +85,7 @@ double seatTable(cairo_t* cr, const PlanReport& report, double y)
     for (const auto& seat : report.seats) {
         setColour(cr, kInk);
         const std::string cells[] = {
-            "R" + std::to_string(seat.row) + " S" + std::to_string(seat.seat),
+            seatName(seat),
             fixed(seat.viewingAngleDeg, 1) + "°",
             mark(seat.thx),
             mark(seat.smpte),
