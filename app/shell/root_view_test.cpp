@@ -5,7 +5,6 @@
 // the key router answers with the action of each shortcut key.
 #include "core/testing/german_locale.h"
 #include "core/testing/qt_application.h"
-#include "core/testing/scratch_directory.h"
 #include "core/testing/visual_tree.h"
 #include "planner_panel/plan_panel_model.h"
 #include "shell/key_router.h"
@@ -30,24 +29,6 @@
 
 namespace cinequill {
 namespace {
-
-// CTest runs the cases as parallel processes over one test home, and the window keeps the last
-// room plan (screen and seats included) in the local defaults: a case started while another
-// saves its plan would restore that one. Each process keeps its data in a folder of its own.
-class OwnDataFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_folder = std::make_unique<korvana::testing::ScratchDirectory>("root-view-data");
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_folder->path().string()));
-    }
-    void TearDown() override { m_folder.reset(); }
-
-private:
-    std::unique_ptr<korvana::testing::ScratchDirectory> m_folder;
-};
-[[maybe_unused]] ::testing::Environment* const kOwnDataFolder =
-    ::testing::AddGlobalTestEnvironment(new OwnDataFolder);
 
 class RootViewFixture {
 public:
