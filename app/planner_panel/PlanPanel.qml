@@ -17,11 +17,15 @@ Item {
 
     function toggle() { open = !open; }
 
-    x: open ? parent.width - width : parent.width
-    visible: open || slide.running
-    Behavior on x {
-        NumberAnimation { id: slide; duration: 220; easing.type: Easing.OutCubic }
+    // How far the panel is in, from 0 (out of sight past the right edge) to 1. Only opening and
+    // closing animate: the window's layout settling at start, or a resize, moves it at once,
+    // and a closed panel is never shown, not even for the length of a slide.
+    property real shown: open ? 1 : 0
+    Behavior on shown {
+        NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
     }
+    x: parent.width - width * shown
+    visible: shown > 0
 
     CinequillPlanPanelModel {
         id: planModel
@@ -34,33 +38,53 @@ Item {
         onActivated: panel.open = false
     }
 
-    PlanFileDialog {
-        id: saveDialog
-        planModel: panel.planModel
-        title: "Save Plan"
-        actionText: "Save"
-        suggestedName: "room.cinequill-plan.json"
-        nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)"]
-        onChosen: (file) => planModel.savePlan(file)
+    // Saving, opening and exporting share one file dialog, made the first time a file is asked
+    // for: it brings the desktop's file dialog with it, which nothing needs before that.
+    Loader {
+        id: fileDialog
+        property var chosenAction: null
+
+        function ask(request) {
+            if (!item)
+                setSource("PlanFileDialog.qml", { planModel: panel.planModel });
+            item.title = request.title;
+            item.actionText = request.actionText;
+            item.saving = request.saving;
+            item.suggestedName = request.suggestedName;
+            item.nameFilters = request.nameFilters;
+            chosenAction = request.chosenAction;
+            item.open();
+        }
+
+        Connections {
+            target: fileDialog.item
+            function onChosen(file) { fileDialog.chosenAction(file) }
+        }
     }
-    PlanFileDialog {
-        id: openDialog
-        planModel: panel.planModel
-        title: "Open Plan"
-        actionText: "Open"
-        saving: false
-        suggestedName: "room.cinequill-plan.json"
-        nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)", "All files (*)"]
-        onChosen: (file) => planModel.openPlan(file)
+
+    function savePlan() {
+        fileDialog.ask({
+            title: "Save Plan", actionText: "Save", saving: true,
+            suggestedName: "room.cinequill-plan.json",
+            nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)"],
+            chosenAction: (file) => planModel.savePlan(file)
+        });
     }
-    PlanFileDialog {
-        id: sheetDialog
-        planModel: panel.planModel
-        title: "Export Mounting Sheet"
-        actionText: "Export"
-        suggestedName: "mounting-sheet.pdf"
-        nameFilters: ["PDF (*.pdf)"]
-        onChosen: (file) => planModel.exportSheet(file)
+    function openPlan() {
+        fileDialog.ask({
+            title: "Open Plan", actionText: "Open", saving: false,
+            suggestedName: "room.cinequill-plan.json",
+            nameFilters: ["Cinequill plans (*.cinequill-plan.json)", "JSON (*.json)", "All files (*)"],
+            chosenAction: (file) => planModel.openPlan(file)
+        });
+    }
+    function exportSheet() {
+        fileDialog.ask({
+            title: "Export Mounting Sheet", actionText: "Export", saving: true,
+            suggestedName: "mounting-sheet.pdf",
+            nameFilters: ["PDF (*.pdf)"],
+            chosenAction: (file) => planModel.exportSheet(file)
+        });
     }
 
     // The panel's controls exist only while it shows: nothing of it is drawn, laid out or read
@@ -120,9 +144,9 @@ Item {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 6
-                    PlanButton { text: "Save Plan…"; font.pixelSize: 11; onClicked: saveDialog.open() }
-                    PlanButton { text: "Open Plan…"; font.pixelSize: 11; onClicked: openDialog.open() }
-                    PlanButton { text: "Export Mounting Sheet…"; font.pixelSize: 11; onClicked: sheetDialog.open() }
+                    PlanButton { text: "Save Plan…"; font.pixelSize: 11; onClicked: panel.savePlan() }
+                    PlanButton { text: "Open Plan…"; font.pixelSize: 11; onClicked: panel.openPlan() }
+                    PlanButton { text: "Export Mounting Sheet…"; font.pixelSize: 11; onClicked: panel.exportSheet() }
                 }
 
                 Text {

@@ -20,6 +20,7 @@
 #include <QQuickStyle>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -178,6 +179,55 @@ TEST(RootView, SliderValueSetFromOutsideWritesTheStoreWhichItKeepsFollowing)
     EXPECT_EQ(store->seatingDistanceFt(), 25.0);
     store->setSeatingDistanceFt(9.0);
     EXPECT_EQ(value(), 9.0);
+}
+
+// The Plan panel builds its controls only while it shows. The window settling its layout at
+// start, or being resized, moves the closed panel along with the right edge; it must not slide
+// it into view and build it (unseen, behind the clip) on the way.
+TEST(RootView, ClosedPlanPanelStaysUnbuiltThroughResizes)
+{
+    korvana::testing::qtApplication<QGuiApplication>();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Cinequill.Shell
+        import Cinequill.Theater
+        Window {
+            width: 960; height: 680
+            visible: true
+            CinequillStore { id: theaterStore }
+            CinequillRootView { anchors.fill: parent; store: theaterStore }
+        })",
+                      QUrl(QStringLiteral("qrc:/plan_panel_closed_test.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    QObject* panel = window->findChild<QObject*>(QStringLiteral("planPanel"));
+    ASSERT_TRUE(panel);
+    // Shown for a moment and hidden again is built and thrown away all the same.
+    QSignalSpy shownOrHidden(panel, SIGNAL(visibleChanged()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto built = [&] {
+        return korvana::testing::findVisualItem(window->contentItem(), QStringLiteral("planUnits")) != nullptr;
+    };
+
+    for (const int width : {1280, 1000, 1400}) {
+        window->resize(width, 760);
+        QTest::qWait(60);
+    }
+    QTest::qWait(400);
+    EXPECT_EQ(shownOrHidden.count(), 0);
+    EXPECT_FALSE(panel->property("visible").toBool());
+    EXPECT_FALSE(built());
+
+    panel->setProperty("open", true);
+    EXPECT_TRUE(QTest::qWaitFor(built));
+    EXPECT_TRUE(panel->property("visible").toBool());
+    panel->setProperty("open", false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !built(); }));
+    EXPECT_FALSE(panel->property("visible").toBool());
 }
 
 TEST(KeyRouter, AnswersTheShortcutOfEachKeyOnce)
