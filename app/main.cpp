@@ -5,6 +5,7 @@
 #include "shell/app_startup.h"
 #include "shell/desktop_integration.h"
 #include "shell/qml_modules.h"
+#include "symbols/symbol_font_setup.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -16,6 +17,7 @@ int run(int argc, char* argv[])
 {
     if (const auto status = cinequill::answerCommandLine(argc, argv))
         return *status;
+    korvana::preferTrueTypeSymbolFont();
     QGuiApplication app(argc, argv);
     if (const auto status = cinequill::rejectUnknownArguments())
         return *status;
