@@ -2,6 +2,7 @@
 //
 // frame_probe: opens either the real Cinequill 3D window (the same start-up as the program) or
 // a minimal Qt Quick 3D window with one cube and one light, at 960 × 680, and prints
+//   loaded_monotonic=<CLOCK_MONOTONIC seconds when the window and all its items exist>
 //   first_frame_monotonic=<CLOCK_MONOTONIC seconds at the first swapped frame>
 //   fps=<frames swapped per second over the measuring period>   (with --seconds N)
 //   cpu_ms_per_frame=<processor time of all the process's threads per frame, same period>
@@ -20,6 +21,7 @@
 //               [--toggle-recliners MS] [--plan-drag]
 #include "scene/render_quality.h"
 #include "shell/app_startup.h"
+#include "symbols/symbol_font_setup.h"
 #include "theater/cinequill_store.h"
 
 #include <QElapsedTimer>
@@ -124,6 +126,9 @@ int main(int argc, char* argv[])
             toggleMs = std::stoi(argv[++i]);
     }
 
+    // The app's own font set-up comes before its application object, as in its main().
+    if (mode == "app")
+        korvana::preferTrueTypeSymbolFont();
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     if (mode == "app") {
@@ -140,6 +145,8 @@ int main(int argc, char* argv[])
         QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
         engine.loadData(kCubeQml);
     }
+    // The window exists with all its items; what follows to the first frame is the renderer's.
+    std::printf("loaded_monotonic=%.6f\n", monotonicSeconds());
     if (engine.rootObjects().isEmpty())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());

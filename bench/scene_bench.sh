@@ -15,30 +15,35 @@ probe=$build/bench/frame_probe
 runs=${RUNS:-7}
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); cores: $(nproc); renderer via $probe"
 
-first_frame_ms() {  # first_frame_ms CPUS MODE -> milliseconds from spawn to first frame
+first_frame_ms() {  # first_frame_ms CPUS MODE -> "LOADED FIRST": ms from spawn to window built, to first frame
   /usr/bin/python3 - "$@" <<'PY'
 import subprocess, sys, time
 cpus, probe, mode = sys.argv[1], sys.argv[2], sys.argv[3]
 cmd = [probe, mode] if cpus == "all" else ["taskset", "-c", cpus, probe, mode]
 t0 = time.monotonic()
 out = subprocess.run(cmd, capture_output=True, text=True, timeout=120).stdout
-line = [l for l in out.splitlines() if l.startswith("first_frame_monotonic=")][0]
-print(round((float(line.split("=")[1]) - t0) * 1000))
+def at(key):
+    line = [l for l in out.splitlines() if l.startswith(key + "=")][0]
+    return round((float(line.split("=")[1]) - t0) * 1000)
+print(at("loaded_monotonic"), at("first_frame_monotonic"))
 PY
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# median_of COLUMN FILE
+median_of() { awk -v c="$1" '{print $c}' "$2" | median; }
 
 echo "== time from process start to first frame (median of $runs, alternating, after one cold run each)"
 for cpus in all 0,1; do
-  cold_app=$(first_frame_ms "$cpus" "$probe" app); cold_cube=$(first_frame_ms "$cpus" "$probe" cube)
+  cold_app=$(first_frame_ms "$cpus" "$probe" app | cut -d' ' -f2); cold_cube=$(first_frame_ms "$cpus" "$probe" cube | cut -d' ' -f2)
   : >"$work/app.txt"; : >"$work/cube.txt"
   for _ in $(seq 1 "$runs"); do
     first_frame_ms "$cpus" "$probe" app >>"$work/app.txt"
     first_frame_ms "$cpus" "$probe" cube >>"$work/cube.txt"
   done
-  app_ms=$(median <"$work/app.txt"); cube_ms=$(median <"$work/cube.txt")
+  app_ms=$(median_of 2 "$work/app.txt"); cube_ms=$(median_of 2 "$work/cube.txt")
   echo "cpus=$cpus  room ${app_ms} ms  one-cube ${cube_ms} ms  ratio $(awk -v a="$app_ms" -v c="$cube_ms" 'BEGIN{printf "%.2f", a/c}')  (cold: room ${cold_app} ms, cube ${cold_cube} ms)"
+  echo "          window built at: room $(median_of 1 "$work/app.txt") ms, one-cube $(median_of 1 "$work/cube.txt") ms"
 done
 
 echo "== frames per second at 960x680 (real swapped frames, 6 s after 2 s warm-up)"
