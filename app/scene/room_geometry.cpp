@@ -40,7 +40,6 @@ void upload(QQuick3DGeometry& geometry, const RoomMesh& mesh)
 ChamferedBoxGeometry::ChamferedBoxGeometry(QQuick3DObject* parent)
     : QQuick3DGeometry(parent)
 {
-    rebuild();
 }
 
 void ChamferedBoxGeometry::setShapeValue(float& field, float value)
@@ -48,8 +47,22 @@ void ChamferedBoxGeometry::setShapeValue(float& field, float value)
     if (field == value)
         return;
     field = value;
-    rebuild();
+    if (!m_settingUp)
+        rebuild();
     emit shapeChanged();
+}
+
+void ChamferedBoxGeometry::classBegin()
+{
+    QQuick3DGeometry::classBegin();
+    m_settingUp = true;
+}
+
+void ChamferedBoxGeometry::componentComplete()
+{
+    QQuick3DGeometry::componentComplete();
+    m_settingUp = false;
+    rebuild();
 }
 
 void ChamferedBoxGeometry::setWidth(float value) { setShapeValue(m_width, value); }
@@ -65,7 +78,6 @@ void ChamferedBoxGeometry::rebuild()
 TruncatedConeGeometry::TruncatedConeGeometry(QQuick3DObject* parent)
     : QQuick3DGeometry(parent)
 {
-    rebuild();
 }
 
 void TruncatedConeGeometry::setShapeValue(float& field, float value)
@@ -73,8 +85,22 @@ void TruncatedConeGeometry::setShapeValue(float& field, float value)
     if (field == value)
         return;
     field = value;
-    rebuild();
+    if (!m_settingUp)
+        rebuild();
     emit shapeChanged();
+}
+
+void TruncatedConeGeometry::classBegin()
+{
+    QQuick3DGeometry::classBegin();
+    m_settingUp = true;
+}
+
+void TruncatedConeGeometry::componentComplete()
+{
+    QQuick3DGeometry::componentComplete();
+    m_settingUp = false;
+    rebuild();
 }
 
 void TruncatedConeGeometry::setTopRadius(float value) { setShapeValue(m_topRadius, value); }

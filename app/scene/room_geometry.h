@@ -40,10 +40,16 @@ public:
 signals:
     void shapeChanged();
 
+protected:
+    // Built once QML has set every property (not once per property), then on each change.
+    void classBegin() override;
+    void componentComplete() override;
+
 private:
     void setShapeValue(float& field, float value);
     void rebuild();
 
+    bool m_settingUp = false;
     float m_width = 1.0f;
     float m_height = 1.0f;
     float m_length = 1.0f;
@@ -70,10 +76,16 @@ public:
 signals:
     void shapeChanged();
 
+protected:
+    // Built once QML has set every property (not once per property), then on each change.
+    void classBegin() override;
+    void componentComplete() override;
+
 private:
     void setShapeValue(float& field, float value);
     void rebuild();
 
+    bool m_settingUp = false;
     float m_topRadius = 0.0f;
     float m_bottomRadius = 0.5f;
     float m_height = 1.0f;
