@@ -69,10 +69,34 @@ ColumnLayout {
     // ticks, the studio pass snapshot) belongs to that presentation only.
     // The sheet takes the keyboard focus while it is open and gives it back to whatever held it
     // before, usually the button that opened it, with its focus ring if it had one.
-    function present(component, properties, slot) {
+    // A sheet's QML is read the first time it is presented, not while the window starts: none of
+    // it shows before then.
+    readonly property var sheetFiles: ({
+        voiceSheet: "qrc:/Korvana/Voice/KorvanaHandsFreeVoiceSheet.qml",
+        reelSheet: "qrc:/Korvana/Reel/KorvanaViralReelSheet.qml",
+        shareSheet: "qrc:/Korvana/Share/KorvanaBlueprintShareSheet.qml",
+        hubSheet: "qrc:/Korvana/LiveOps/KorvanaEcosystemHubSheet.qml",
+        passSheet: "qrc:/Korvana/Suite/KorvanaStudioPassSheet.qml"
+    })
+    property var sheetComponents: ({})
+
+    function present(slot, properties, wire) {
+        let component = sheetComponents[slot]
+        if (!component) {
+            component = Qt.createComponent(sheetFiles[slot])
+            if (component.status !== Component.Ready) {
+                console.warn(component.errorString())
+                return null
+            }
+            sheetComponents[slot] = component
+        }
         const previousFocus = pill.Window.activeFocusItem
         const ringed = previousFocus !== null && previousFocus.visualFocus === true
         const sheet = component.createObject(pill, properties)
+        if (sheet === null)
+            return null
+        if (wire)
+            wire(sheet)
         pill[slot] = sheet
         sheet.closed.connect(() => {
             pill[slot] = null
@@ -82,39 +106,6 @@ ColumnLayout {
         })
         sheet.open()
         return sheet
-    }
-
-    Component {
-        id: voiceSheetComponent
-        KorvanaHandsFreeVoiceSheet {
-            onCommand: (resolution) => {
-                Foley.play("uiGlassConfirm", "successChime")
-                pill.voiceCommand(resolution)
-                pill.flashToast(resolution.spokenReply)
-            }
-        }
-    }
-    Component {
-        id: reelSheetComponent
-        KorvanaViralReelSheet {}
-    }
-    Component {
-        id: shareSheetComponent
-        KorvanaBlueprintShareSheet {
-            onImported: (json, title) => {
-                Foley.play("uiGlassConfirm", "successChime")
-                pill.importBlueprint(json, title)
-                pill.flashToast("Loaded 3D Blueprint: " + title)
-            }
-        }
-    }
-    Component {
-        id: hubSheetComponent
-        KorvanaEcosystemHubSheet {}
-    }
-    Component {
-        id: passSheetComponent
-        KorvanaStudioPassSheet {}
     }
 
     component GlassIconButton: AbstractButton {
@@ -164,7 +155,13 @@ ColumnLayout {
                 onClicked: {
                     Foley.play("uiGlassConfirm", "softClick")
                     if (!pill.voiceSheet)
-                        pill.present(voiceSheetComponent, {director: director}, "voiceSheet")
+                        pill.present("voiceSheet", {director: director}, (sheet) => {
+                            sheet.command.connect((resolution) => {
+                                Foley.play("uiGlassConfirm", "successChime")
+                                pill.voiceCommand(resolution)
+                                pill.flashToast(resolution.spokenReply)
+                            })
+                        })
                 }
             }
             GlassIconButton {
@@ -174,12 +171,12 @@ ColumnLayout {
                 onClicked: {
                     Foley.play("uiGlassConfirm", "softClick")
                     if (!pill.reelSheet)
-                        pill.present(reelSheetComponent, {
+                        pill.present("reelSheet", {
                             appName: KorvanaToolbarSupport.displayName(pill.appID),
                             subtitle: "1080×1920 60fps Showcase",
                             accent: pill.accent,
                             captureSnapshot: pill.captureSnapshot
-                        }, "reelSheet")
+                        })
                 }
             }
             GlassIconButton {
@@ -189,10 +186,16 @@ ColumnLayout {
                 onClicked: {
                     Foley.play("uiGlassConfirm", "softClick")
                     if (!pill.shareSheet)
-                        pill.present(shareSheetComponent, {
+                        pill.present("shareSheet", {
                             appID: pill.appID,
                             blueprintJson: pill.makeBlueprint()
-                        }, "shareSheet")
+                        }, (sheet) => {
+                            sheet.imported.connect((json, title) => {
+                                Foley.play("uiGlassConfirm", "successChime")
+                                pill.importBlueprint(json, title)
+                                pill.flashToast("Loaded 3D Blueprint: " + title)
+                            })
+                        })
                 }
             }
             GlassIconButton {
@@ -202,7 +205,7 @@ ColumnLayout {
                 onClicked: {
                     Foley.play("softCloseLatch", "softClick")
                     if (!pill.hubSheet)
-                        pill.present(hubSheetComponent, {currentApp: pill.appID, accent: pill.accent}, "hubSheet")
+                        pill.present("hubSheet", {currentApp: pill.appID, accent: pill.accent})
                 }
             }
             GlassIconButton {
@@ -212,7 +215,7 @@ ColumnLayout {
                 onClicked: {
                     Foley.play("uiGlassConfirm", "softClick")
                     if (!pill.passSheet)
-                        pill.present(passSheetComponent, {currentApp: pill.appID}, "passSheet")
+                        pill.present("passSheet", {currentApp: pill.appID})
                 }
             }
         }
