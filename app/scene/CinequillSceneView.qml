@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick3D
-import QtQuick3D.AssetUtils
 import QtQuick3D.Helpers
 import Korvana.Realism
 import Cinequill.Scene
@@ -309,20 +308,32 @@ Item {
 
     Component {
         id: fabModel
-        RuntimeLoader {}
+        FabModel {}
     }
 
     // An optional model file under one container node, or null when the file is missing or
-    // does not load.
+    // does not load. Files of flat materials are read directly; anything more goes to the
+    // full importer.
     function loadFabUSDZ(name, parentNode, properties) {
         const url = coordinator.locateFabAsset(name);
         if (url.toString() === "")
             return null;
         const props = Object.assign({ objectName: name, source: url }, properties || {});
-        const container = fabModel.createObject(parentNode, props);
+        let container = fabModel.createObject(parentNode, props);
         if (container === null)
             return null;
-        if (container.status !== RuntimeLoader.Success) {
+        if (container.status === FabModelFile.Ready)
+            return container;
+        const needsImporter = container.status === FabModelFile.Unsupported;
+        container.parent = null;
+        container.destroy();
+        if (!needsImporter)
+            return null;
+        const importer = Qt.createComponent("FabRuntimeModel.qml");
+        container = importer.status === Component.Ready ? importer.createObject(parentNode, props) : null;
+        if (container === null)
+            return null;
+        if (!container.ready) {
             container.parent = null;
             container.destroy();
             return null;

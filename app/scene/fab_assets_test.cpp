@@ -271,6 +271,63 @@ TEST_F(RoomRender, ShowsTheModelsOverTheRoomsBackground)
     EXPECT_GT(differingShare(pictures[0], pictures[1]), 0.02) << "the towers, projector and seats show";
 }
 
+// The room reads its own models directly; Qt's importer reads any other model file. Both must
+// draw a model the same: same shape, place and materials.
+TEST_F(RoomRender, ModelsLookTheSameReadDirectlyOrByTheImporter)
+{
+    for (const char* name : kModels) {
+        SCOPED_TRACE(name);
+        QImage pictures[2];
+        for (const bool direct : {false, true}) {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            QQmlComponent component(&engine);
+            component.setData(QStringLiteral(R"(
+                import QtQuick
+                import QtQuick3D
+                import QtQuick3D.AssetUtils
+                import Cinequill.Scene
+                Item {
+                    width: 320; height: 320
+                    View3D {
+                        anchors.fill: parent
+                        camera: camera
+                        environment: SceneEnvironment { clearColor: "black"; backgroundMode: SceneEnvironment.Color }
+                        PerspectiveCamera { id: camera; position: Qt.vector3d(0, 0.6, 3.2); clipNear: 0.1; clipFar: 100 }
+                        DirectionalLight { eulerRotation: Qt.vector3d(-30, 25, 0); brightness: 1.5 }
+                        PointLight { position: Qt.vector3d(-1, 1.5, 2); brightness: 1.0 }
+                        Node { position: Qt.vector3d(0, %2, 0); %1 { source: "%3" } }
+                    }
+                })")
+                                  .arg(direct ? QStringLiteral("FabModel") : QStringLiteral("RuntimeLoader"))
+                                  .arg(QLatin1String(name) == QLatin1String("fab_cq_laser_projector") ? 0.9 : 0.0)
+                                  .arg(QUrl::fromLocalFile(modelPath(name)).toString())
+                                  .toUtf8(),
+                              QUrl(QStringLiteral("qrc:/fab_model_compare_test.qml")));
+            QQuickWindow window;
+            window.setColor(Qt::black);
+            window.resize(320, 320);
+            std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
+            ASSERT_TRUE(view) << component.errorString().toStdString();
+            view->setParentItem(window.contentItem());
+            QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+            window.show();
+            ASSERT_TRUE(frames.wait(60000));
+            window.update();
+            ASSERT_TRUE(frames.wait(60000));
+            pictures[direct] = window.grabWindow();
+            ASSERT_FALSE(pictures[direct].isNull());
+        }
+        const QImage empty = [&] {
+            QImage image(pictures[0].size(), pictures[0].format());
+            image.fill(Qt::black);
+            return image;
+        }();
+        EXPECT_GT(differingShare(pictures[0], empty), 0.005) << "the model shows";
+        EXPECT_LT(differingShare(pictures[0], pictures[1]), 0.002);
+    }
+}
+
 TEST_F(RoomRender, DrawsOnlyWhileThePictureCanChange)
 {
     RoomWindow room(true);

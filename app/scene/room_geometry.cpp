@@ -8,9 +8,7 @@
 
 namespace cinequill {
 
-namespace {
-
-void upload(QQuick3DGeometry& geometry, const RoomMesh& mesh)
+void uploadRoomMesh(QQuick3DGeometry& geometry, const RoomMesh& mesh)
 {
     geometry.clear();
     constexpr int kFloat = static_cast<int>(sizeof(float));
@@ -34,8 +32,6 @@ void upload(QQuick3DGeometry& geometry, const RoomMesh& mesh)
                        QVector3D(mesh.boundsMax[0], mesh.boundsMax[1], mesh.boundsMax[2]));
     geometry.update();
 }
-
-}  // namespace
 
 ChamferedBoxGeometry::ChamferedBoxGeometry(QQuick3DObject* parent)
     : QQuick3DGeometry(parent)
@@ -72,7 +68,7 @@ void ChamferedBoxGeometry::setChamferRadius(float value) { setShapeValue(m_chamf
 
 void ChamferedBoxGeometry::rebuild()
 {
-    upload(*this, makeChamferedBox(m_width, m_height, m_length, m_chamferRadius));
+    uploadRoomMesh(*this, makeChamferedBox(m_width, m_height, m_length, m_chamferRadius));
 }
 
 TruncatedConeGeometry::TruncatedConeGeometry(QQuick3DObject* parent)
@@ -109,7 +105,7 @@ void TruncatedConeGeometry::setHeight(float value) { setShapeValue(m_height, val
 
 void TruncatedConeGeometry::rebuild()
 {
-    upload(*this, makeTruncatedCone(m_topRadius, m_bottomRadius, m_height));
+    uploadRoomMesh(*this, makeTruncatedCone(m_topRadius, m_bottomRadius, m_height));
 }
 
 }  // namespace cinequill

@@ -17,6 +17,10 @@ namespace cinequill {
 
 struct RoomMesh;
 
+// Puts a mesh into a geometry, replacing what it held: triangles in the room's vertex layout
+// (position, normal, uv, tangent, binormal) with 32-bit indices.
+void uploadRoomMesh(QQuick3DGeometry& geometry, const RoomMesh& mesh);
+
 class ChamferedBoxGeometry : public QQuick3DGeometry {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChamferedBoxGeometry)

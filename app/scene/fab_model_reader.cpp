@@ -1,0 +1,416 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "scene/fab_model_reader.h"
+
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+
+namespace cinequill {
+
+namespace {
+
+using Matrix = std::array<double, 16>;  // column-major, as glTF writes it
+using Vec3 = std::array<double, 3>;
+
+constexpr Matrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+Matrix multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix m{};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+    return m;
+}
+
+Matrix localTransform(const tinygltf::Node& node)
+{
+    if (node.matrix.size() == 16) {
+        Matrix m{};
+        std::copy(node.matrix.begin(), node.matrix.end(), m.begin());
+        return m;
+    }
+    Matrix t = kIdentity;
+    if (node.translation.size() == 3) {
+        t[12] = node.translation[0];
+        t[13] = node.translation[1];
+        t[14] = node.translation[2];
+    }
+    Matrix r = kIdentity;
+    if (node.rotation.size() == 4) {
+        const double x = node.rotation[0], y = node.rotation[1], z = node.rotation[2], w = node.rotation[3];
+        r = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
+             2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
+             2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
+             0,                       0,                       0,                       1};
+    }
+    Matrix s = kIdentity;
+    if (node.scale.size() == 3) {
+        s[0] = node.scale[0];
+        s[5] = node.scale[1];
+        s[10] = node.scale[2];
+    }
+    return multiply(t, multiply(r, s));
+}
+
+Vec3 transformPoint(const Matrix& m, const Vec3& p)
+{
+    return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+}
+
+Vec3 transformVector(const Matrix& m, const Vec3& v)
+{
+    return {m[0] * v[0] + m[4] * v[1] + m[8] * v[2], m[1] * v[0] + m[5] * v[1] + m[9] * v[2],
+            m[2] * v[0] + m[6] * v[1] + m[10] * v[2]};
+}
+
+Vec3 cross(const Vec3& a, const Vec3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vec3 normalized(const Vec3& v)
+{
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length <= 0.0 || !std::isfinite(length))
+        return {0.0, 1.0, 0.0};
+    return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+// The upper 3 × 3 of m, inverted and transposed, for normals; its determinant says whether m
+// mirrors (which turns the triangles' winding round).
+std::optional<Matrix> normalMatrix(const Matrix& m, double* determinant)
+{
+    const double a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], i = m[10];
+    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    *determinant = det;
+    if (std::abs(det) < 1e-12 || !std::isfinite(det))
+        return std::nullopt;
+    // (M⁻¹)ᵀ = cofactor matrix / det, laid out column-major.
+    Matrix n = kIdentity;
+    n[0] = (e * i - f * h) / det;
+    n[4] = -(d * i - f * g) / det;
+    n[8] = (d * h - e * g) / det;
+    n[1] = -(b * i - c * h) / det;
+    n[5] = (a * i - c * g) / det;
+    n[9] = -(a * h - b * g) / det;
+    n[2] = (b * f - c * e) / det;
+    n[6] = -(a * f - c * d) / det;
+    n[10] = (a * e - b * d) / det;
+    return n;
+}
+
+// Reads an accessor of floats (count × components) with every offset checked against its
+// buffer; nullopt when it is not plain float data of that shape or reaches outside its buffer.
+std::optional<std::vector<float>> readFloats(const tinygltf::Model& model, int index, int type)
+{
+    if (index < 0 || index >= static_cast<int>(model.accessors.size()))
+        return std::nullopt;
+    const tinygltf::Accessor& accessor = model.accessors[index];
+    if (accessor.sparse.isSparse || accessor.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || accessor.type != type ||
+        accessor.bufferView < 0 || accessor.bufferView >= static_cast<int>(model.bufferViews.size()))
+        return std::nullopt;
+    const tinygltf::BufferView& view = model.bufferViews[accessor.bufferView];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
+        return std::nullopt;
+    const std::vector<unsigned char>& data = model.buffers[view.buffer].data;
+    const int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(type));
+    const int stride = accessor.ByteStride(view);
+    const std::size_t element = sizeof(float) * static_cast<std::size_t>(components);
+    if (stride < static_cast<int>(element) || view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
+        return std::nullopt;
+    if (accessor.count > 0) {
+        const std::size_t last = accessor.byteOffset + static_cast<std::size_t>(stride) * (accessor.count - 1) + element;
+        if (accessor.count > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(stride) || last > view.byteLength)
+            return std::nullopt;
+    }
+    std::vector<float> values(accessor.count * static_cast<std::size_t>(components));
+    const unsigned char* base = data.data() + view.byteOffset + accessor.byteOffset;
+    for (std::size_t k = 0; k < accessor.count; ++k)
+        std::memcpy(values.data() + k * components, base + k * static_cast<std::size_t>(stride), element);
+    return values;
+}
+
+std::optional<std::vector<std::uint32_t>> readIndices(const tinygltf::Model& model, int index)
+{
+    if (index < 0 || index >= static_cast<int>(model.accessors.size()))
+        return std::nullopt;
+    const tinygltf::Accessor& accessor = model.accessors[index];
+    if (accessor.sparse.isSparse || accessor.type != TINYGLTF_TYPE_SCALAR || accessor.bufferView < 0 ||
+        accessor.bufferView >= static_cast<int>(model.bufferViews.size()))
+        return std::nullopt;
+    std::size_t size = 0;
+    switch (accessor.componentType) {
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: size = 1; break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: size = 2; break;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: size = 4; break;
+    default: return std::nullopt;
+    }
+    const tinygltf::BufferView& view = model.bufferViews[accessor.bufferView];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
+        return std::nullopt;
+    const std::vector<unsigned char>& data = model.buffers[view.buffer].data;
+    const std::size_t stride = view.byteStride ? view.byteStride : size;
+    if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
+        return std::nullopt;
+    if (accessor.count > 0 &&
+        (accessor.count > std::numeric_limits<std::size_t>::max() / stride ||
+         accessor.byteOffset + stride * (accessor.count - 1) + size > view.byteLength))
+        return std::nullopt;
+    std::vector<std::uint32_t> indices(accessor.count);
+    const unsigned char* base = data.data() + view.byteOffset + accessor.byteOffset;
+    for (std::size_t k = 0; k < accessor.count; ++k) {
+        const unsigned char* at = base + k * stride;
+        if (size == 1) {
+            indices[k] = at[0];
+        } else if (size == 2) {
+            std::uint16_t v;
+            std::memcpy(&v, at, 2);
+            indices[k] = v;
+        } else {
+            std::memcpy(&indices[k], at, 4);
+        }
+    }
+    return indices;
+}
+
+bool usesTextures(const tinygltf::Material& m)
+{
+    return m.pbrMetallicRoughness.baseColorTexture.index >= 0 || m.pbrMetallicRoughness.metallicRoughnessTexture.index >= 0 ||
+           m.normalTexture.index >= 0 || m.occlusionTexture.index >= 0 || m.emissiveTexture.index >= 0;
+}
+
+FabModelRead refuse(FabModelRead::Status status, std::string message)
+{
+    FabModelRead read;
+    read.status = status;
+    read.message = std::move(message);
+    return read;
+}
+
+void growBounds(RoomMesh& mesh, const Vec3& p)
+{
+    for (int k = 0; k < 3; ++k) {
+        mesh.boundsMin[k] = std::min(mesh.boundsMin[k], static_cast<float>(p[k]));
+        mesh.boundsMax[k] = std::max(mesh.boundsMax[k], static_cast<float>(p[k]));
+    }
+}
+
+}  // namespace
+
+FabModelRead readFabModel(const std::string& path)
+{
+    tinygltf::TinyGLTF loader;
+    // Images are never decoded: a file with textures goes to the full importer.
+    loader.SetImageLoader([](tinygltf::Image*, int, std::string*, std::string*, int, int, const unsigned char*, int,
+                             void*) { return true; },
+                          nullptr);
+    tinygltf::Model model;
+    std::string error, warning;
+    const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
+                               : loader.LoadASCIIFromFile(&model, &error, &warning, path);
+    if (!loaded)
+        return refuse(FabModelRead::Status::unreadable, error.empty() ? "not a glTF file" : error);
+
+    if (!model.extensionsRequired.empty())
+        return refuse(FabModelRead::Status::unsupported, "requires the extension " + model.extensionsRequired.front());
+    if (!model.animations.empty() || !model.skins.empty())
+        return refuse(FabModelRead::Status::unsupported, "animated or skinned");
+    for (const tinygltf::Material& material : model.materials) {
+        if (usesTextures(material) || material.alphaMode == "MASK")
+            return refuse(FabModelRead::Status::unsupported, "material \"" + material.name + "\" needs textures or a mask");
+    }
+
+    // One part per material, and one more for primitives without one (glTF's default material).
+    const int defaultMaterial = static_cast<int>(model.materials.size());
+    std::map<int, FabModelPart> parts;
+
+    std::vector<int> roots;
+    if (!model.scenes.empty()) {
+        const int scene = model.defaultScene >= 0 && model.defaultScene < static_cast<int>(model.scenes.size())
+                              ? model.defaultScene
+                              : 0;
+        roots = model.scenes[scene].nodes;
+    } else {
+        std::vector<bool> isChild(model.nodes.size(), false);
+        for (const tinygltf::Node& node : model.nodes)
+            for (int child : node.children)
+                if (child >= 0 && child < static_cast<int>(isChild.size()))
+                    isChild[child] = true;
+        for (int n = 0; n < static_cast<int>(model.nodes.size()); ++n)
+            if (!isChild[n])
+                roots.push_back(n);
+    }
+
+    std::string failure;
+    FabModelRead::Status failureStatus = FabModelRead::Status::unreadable;
+    std::vector<int> onTheWay;  // nodes on the way down, against cycles
+    const std::function<bool(int, const Matrix&)> visit = [&](int index, const Matrix& parent) -> bool {
+        if (index < 0 || index >= static_cast<int>(model.nodes.size())) {
+            failure = "a node refers to a node that is not there";
+            return false;
+        }
+        if (std::find(onTheWay.begin(), onTheWay.end(), index) != onTheWay.end()) {
+            failure = "the nodes form a cycle";
+            return false;
+        }
+        const tinygltf::Node& node = model.nodes[index];
+        const Matrix world = multiply(parent, localTransform(node));
+        if (node.mesh >= 0) {
+            if (node.mesh >= static_cast<int>(model.meshes.size())) {
+                failure = "a node refers to a mesh that is not there";
+                return false;
+            }
+            double determinant = 0.0;
+            const std::optional<Matrix> normals = normalMatrix(world, &determinant);
+            for (const tinygltf::Primitive& primitive : model.meshes[node.mesh].primitives) {
+                if (primitive.mode != TINYGLTF_MODE_TRIANGLES || !primitive.targets.empty()) {
+                    failure = "not a plain triangle mesh";
+                    failureStatus = FabModelRead::Status::unsupported;
+                    return false;
+                }
+                if (!normals)  // squashed flat: nothing to see
+                    continue;
+                const auto attribute = [&](const char* name) {
+                    const auto it = primitive.attributes.find(name);
+                    return it == primitive.attributes.end() ? -1 : it->second;
+                };
+                if (attribute("NORMAL") < 0) {
+                    failure = "a mesh has no normals";
+                    failureStatus = FabModelRead::Status::unsupported;
+                    return false;
+                }
+                const auto positions = readFloats(model, attribute("POSITION"), TINYGLTF_TYPE_VEC3);
+                const auto normalsIn = readFloats(model, attribute("NORMAL"), TINYGLTF_TYPE_VEC3);
+                if (!positions || !normalsIn || normalsIn->size() != positions->size()) {
+                    failure = "a mesh's positions or normals cannot be read";
+                    return false;
+                }
+                const std::size_t count = positions->size() / 3;
+                std::optional<std::vector<float>> uvs = readFloats(model, attribute("TEXCOORD_0"), TINYGLTF_TYPE_VEC2);
+                if (uvs && uvs->size() != count * 2)
+                    uvs.reset();
+                std::optional<std::vector<float>> tangents = readFloats(model, attribute("TANGENT"), TINYGLTF_TYPE_VEC4);
+                if (tangents && tangents->size() != count * 4)
+                    tangents.reset();
+                std::vector<std::uint32_t> indices;
+                if (primitive.indices >= 0) {
+                    auto read = readIndices(model, primitive.indices);
+                    if (!read) {
+                        failure = "a mesh's indices cannot be read";
+                        return false;
+                    }
+                    indices = std::move(*read);
+                } else {
+                    indices.resize(count);
+                    for (std::size_t k = 0; k < count; ++k)
+                        indices[k] = static_cast<std::uint32_t>(k);
+                }
+                if (indices.size() % 3 != 0 ||
+                    std::any_of(indices.begin(), indices.end(), [&](std::uint32_t i) { return i >= count; })) {
+                    failure = "a mesh's indices point past its vertices";
+                    return false;
+                }
+
+                const int materialIndex = primitive.material >= 0 && primitive.material < defaultMaterial
+                                              ? primitive.material
+                                              : defaultMaterial;
+                FabModelPart& part = parts[materialIndex];
+                RoomMesh& mesh = part.mesh;
+                if (mesh.vertices.empty()) {
+                    mesh.boundsMin = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                                      std::numeric_limits<float>::max()};
+                    mesh.boundsMax = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                                      std::numeric_limits<float>::lowest()};
+                }
+                const std::size_t first = static_cast<std::size_t>(mesh.vertexCount());
+                if (first + count > std::numeric_limits<std::uint32_t>::max()) {
+                    failure = "too many vertices";
+                    return false;
+                }
+                mesh.vertices.reserve(mesh.vertices.size() + count * RoomMesh::kFloatsPerVertex);
+                for (std::size_t k = 0; k < count; ++k) {
+                    const Vec3 p = transformPoint(world, {(*positions)[k * 3], (*positions)[k * 3 + 1], (*positions)[k * 3 + 2]});
+                    const Vec3 n = normalized(
+                        transformVector(*normals, {(*normalsIn)[k * 3], (*normalsIn)[k * 3 + 1], (*normalsIn)[k * 3 + 2]}));
+                    Vec3 t;
+                    double handedness = 1.0;
+                    if (tangents) {
+                        t = transformVector(world, {(*tangents)[k * 4], (*tangents)[k * 4 + 1], (*tangents)[k * 4 + 2]});
+                        handedness = (*tangents)[k * 4 + 3] < 0 ? -1.0 : 1.0;
+                    } else {
+                        t = std::abs(n[0]) > 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+                    }
+                    // Gram-Schmidt against the normal, so the frame stays orthonormal.
+                    const double along = t[0] * n[0] + t[1] * n[1] + t[2] * n[2];
+                    t = normalized({t[0] - along * n[0], t[1] - along * n[1], t[2] - along * n[2]});
+                    const Vec3 b = cross(n, t);
+                    const float u = uvs ? (*uvs)[k * 2] : 0.0f;
+                    const float v = uvs ? (*uvs)[k * 2 + 1] : 0.0f;
+                    const float vertex[RoomMesh::kFloatsPerVertex] = {
+                        static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
+                        static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
+                        u, v,
+                        static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2]),
+                        static_cast<float>(b[0] * handedness), static_cast<float>(b[1] * handedness),
+                        static_cast<float>(b[2] * handedness)};
+                    mesh.vertices.insert(mesh.vertices.end(), std::begin(vertex), std::end(vertex));
+                    growBounds(mesh, p);
+                }
+                const bool mirrored = determinant < 0.0;
+                for (std::size_t k = 0; k < indices.size(); k += 3) {
+                    const std::uint32_t a = indices[k] + static_cast<std::uint32_t>(first);
+                    const std::uint32_t b = indices[k + 1] + static_cast<std::uint32_t>(first);
+                    const std::uint32_t c = indices[k + 2] + static_cast<std::uint32_t>(first);
+                    mesh.indices.insert(mesh.indices.end(), {a, mirrored ? c : b, mirrored ? b : c});
+                }
+            }
+        }
+        onTheWay.push_back(index);
+        for (int child : node.children) {
+            if (!visit(child, world))
+                return false;
+        }
+        onTheWay.pop_back();
+        return true;
+    };
+    for (int root : roots) {
+        if (!visit(root, kIdentity))
+            return refuse(failureStatus, failure);
+    }
+
+    FabModelRead read;
+    read.status = FabModelRead::Status::ok;
+    for (auto& [index, part] : parts) {
+        if (part.mesh.indices.empty())
+            continue;
+        if (index < defaultMaterial) {
+            const tinygltf::Material& material = model.materials[index];
+            part.materialName = material.name;
+            const std::vector<double>& color = material.pbrMetallicRoughness.baseColorFactor;
+            for (std::size_t k = 0; k < 4 && k < color.size(); ++k)
+                part.baseColor[k] = static_cast<float>(color[k]);
+            part.metalness = static_cast<float>(material.pbrMetallicRoughness.metallicFactor);
+            part.roughness = static_cast<float>(material.pbrMetallicRoughness.roughnessFactor);
+            for (std::size_t k = 0; k < 3 && k < material.emissiveFactor.size(); ++k)
+                part.emissive[k] = static_cast<float>(material.emissiveFactor[k]);
+            part.blend = material.alphaMode == "BLEND";
+            part.doubleSided = material.doubleSided;
+        }
+        read.parts.push_back(std::move(part));
+    }
+    if (read.parts.empty())
+        return refuse(FabModelRead::Status::unreadable, "no triangles to draw");
+    return read;
+}
+
+}  // namespace cinequill
