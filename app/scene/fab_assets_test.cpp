@@ -253,11 +253,19 @@ TEST_F(RoomRender, ShowsTheModelsOverTheRoomsBackground)
         SCOPED_TRACE(withModels ? "with models" : "without models");
         RoomWindow room(withModels);
         ASSERT_TRUE(room.root());
-        ASSERT_TRUE(room.frames().wait(60000)) << "the first frame";
+        // The models are in place as soon as the room is made, so the first frame shows them.
         for (const char* name : kModels) {
+            const QList<QObject*> containers = room.view()->findChildren<QObject*>(QLatin1String(name));
             const qsizetype expected = !withModels ? 0 : QLatin1String(name) == QLatin1String(kModels[0]) ? 2 : 1;
-            EXPECT_EQ(room.view()->findChildren<QObject*>(QLatin1String(name)).size(), expected) << name;
+            EXPECT_EQ(containers.size(), expected) << name;
+            for (const QObject* container : containers) {
+                int models = 0;
+                for (const QObject* node : container->findChildren<QObject*>())
+                    models += node->inherits("QQuick3DModel");
+                EXPECT_GE(models, 3) << name << ": a model per material";
+            }
         }
+        ASSERT_TRUE(room.frames().wait(60000)) << "the first frame";
         pictures[withModels] = room.window().grabWindow();
         ASSERT_FALSE(pictures[withModels].isNull());
         // The top right corner looks past the room (no right wall, no ceiling) into its
