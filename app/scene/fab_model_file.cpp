@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QQuick3DGeometry>
 
+#include <utility>
+
 namespace cinequill {
 
 FabModelFilePart::FabModelFilePart(const FabModelPart& part, QObject* parent)
@@ -48,8 +50,9 @@ void FabModelFile::componentComplete()
 
 void FabModelFile::load()
 {
-    qDeleteAll(m_parts);
-    m_parts.clear();
+    // The old parts go only after the new ones are announced, so nothing that shows them is
+    // left pointing at a part that is gone.
+    const QList<QObject*> old = std::exchange(m_parts, {});
     m_errorString.clear();
     if (m_source.isEmpty()) {
         m_status = Null;
@@ -75,6 +78,7 @@ void FabModelFile::load()
         }
     }
     emit loaded();
+    qDeleteAll(old);
 }
 
 }  // namespace cinequill

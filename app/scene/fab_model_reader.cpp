@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scene/fab_model_reader.h"
 
+#include <QMatrix4x4>
+#include <QQuaternion>
+#include <QVector3D>
+#include <QVector4D>
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -15,97 +19,32 @@ namespace cinequill {
 
 namespace {
 
-using Matrix = std::array<double, 16>;  // column-major, as glTF writes it
-using Vec3 = std::array<double, 3>;
-
-constexpr Matrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-Matrix multiply(const Matrix& a, const Matrix& b)
+QMatrix4x4 localTransform(const tinygltf::Node& node)
 {
-    Matrix m{};
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 4; ++k)
-                m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+    QMatrix4x4 m;
+    if (node.matrix.size() == 16) {
+        // glTF writes the matrix column by column.
+        for (int column = 0; column < 4; ++column)
+            m.setColumn(column, QVector4D(static_cast<float>(node.matrix[column * 4]), static_cast<float>(node.matrix[column * 4 + 1]),
+                                          static_cast<float>(node.matrix[column * 4 + 2]), static_cast<float>(node.matrix[column * 4 + 3])));
+        return m;
+    }
+    if (node.translation.size() == 3)
+        m.translate(static_cast<float>(node.translation[0]), static_cast<float>(node.translation[1]),
+                    static_cast<float>(node.translation[2]));
+    if (node.rotation.size() == 4)  // x, y, z, w
+        m.rotate(QQuaternion(static_cast<float>(node.rotation[3]), static_cast<float>(node.rotation[0]),
+                             static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2]))
+                     .normalized());
+    if (node.scale.size() == 3)
+        m.scale(static_cast<float>(node.scale[0]), static_cast<float>(node.scale[1]), static_cast<float>(node.scale[2]));
     return m;
 }
 
-Matrix localTransform(const tinygltf::Node& node)
+// A unit vector, or +y for one too short to have a direction.
+QVector3D direction(const QVector3D& v)
 {
-    if (node.matrix.size() == 16) {
-        Matrix m{};
-        std::copy(node.matrix.begin(), node.matrix.end(), m.begin());
-        return m;
-    }
-    Matrix t = kIdentity;
-    if (node.translation.size() == 3) {
-        t[12] = node.translation[0];
-        t[13] = node.translation[1];
-        t[14] = node.translation[2];
-    }
-    Matrix r = kIdentity;
-    if (node.rotation.size() == 4) {
-        const double x = node.rotation[0], y = node.rotation[1], z = node.rotation[2], w = node.rotation[3];
-        r = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
-             2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
-             2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
-             0,                       0,                       0,                       1};
-    }
-    Matrix s = kIdentity;
-    if (node.scale.size() == 3) {
-        s[0] = node.scale[0];
-        s[5] = node.scale[1];
-        s[10] = node.scale[2];
-    }
-    return multiply(t, multiply(r, s));
-}
-
-Vec3 transformPoint(const Matrix& m, const Vec3& p)
-{
-    return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
-}
-
-Vec3 transformVector(const Matrix& m, const Vec3& v)
-{
-    return {m[0] * v[0] + m[4] * v[1] + m[8] * v[2], m[1] * v[0] + m[5] * v[1] + m[9] * v[2],
-            m[2] * v[0] + m[6] * v[1] + m[10] * v[2]};
-}
-
-Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-Vec3 normalized(const Vec3& v)
-{
-    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length <= 0.0 || !std::isfinite(length))
-        return {0.0, 1.0, 0.0};
-    return {v[0] / length, v[1] / length, v[2] / length};
-}
-
-// The upper 3 × 3 of m, inverted and transposed, for normals; its determinant says whether m
-// mirrors (which turns the triangles' winding round).
-std::optional<Matrix> normalMatrix(const Matrix& m, double* determinant)
-{
-    const double a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], i = m[10];
-    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    *determinant = det;
-    if (std::abs(det) < 1e-12 || !std::isfinite(det))
-        return std::nullopt;
-    // (M⁻¹)ᵀ = cofactor matrix / det, laid out column-major.
-    Matrix n = kIdentity;
-    n[0] = (e * i - f * h) / det;
-    n[4] = -(d * i - f * g) / det;
-    n[8] = (d * h - e * g) / det;
-    n[1] = -(b * i - c * h) / det;
-    n[5] = (a * i - c * g) / det;
-    n[9] = -(a * h - b * g) / det;
-    n[2] = (b * f - c * e) / det;
-    n[6] = -(a * f - c * d) / det;
-    n[10] = (a * e - b * d) / det;
-    return n;
+    return v.lengthSquared() > 0.0f && std::isfinite(v.lengthSquared()) ? v.normalized() : QVector3D(0, 1, 0);
 }
 
 // Reads an accessor of floats (count × components) with every offset checked against its
@@ -196,11 +135,11 @@ FabModelRead refuse(FabModelRead::Status status, std::string message)
     return read;
 }
 
-void growBounds(RoomMesh& mesh, const Vec3& p)
+void growBounds(RoomMesh& mesh, const QVector3D& p)
 {
     for (int k = 0; k < 3; ++k) {
-        mesh.boundsMin[k] = std::min(mesh.boundsMin[k], static_cast<float>(p[k]));
-        mesh.boundsMax[k] = std::max(mesh.boundsMax[k], static_cast<float>(p[k]));
+        mesh.boundsMin[k] = std::min(mesh.boundsMin[k], p[k]);
+        mesh.boundsMax[k] = std::max(mesh.boundsMax[k], p[k]);
     }
 }
 
@@ -254,7 +193,7 @@ FabModelRead readFabModel(const std::string& path)
     std::string failure;
     FabModelRead::Status failureStatus = FabModelRead::Status::unreadable;
     std::vector<int> onTheWay;  // nodes on the way down, against cycles
-    const std::function<bool(int, const Matrix&)> visit = [&](int index, const Matrix& parent) -> bool {
+    const std::function<bool(int, const QMatrix4x4&)> visit = [&](int index, const QMatrix4x4& parent) -> bool {
         if (index < 0 || index >= static_cast<int>(model.nodes.size())) {
             failure = "a node refers to a node that is not there";
             return false;
@@ -264,21 +203,23 @@ FabModelRead readFabModel(const std::string& path)
             return false;
         }
         const tinygltf::Node& node = model.nodes[index];
-        const Matrix world = multiply(parent, localTransform(node));
+        const QMatrix4x4 world = parent * localTransform(node);
         if (node.mesh >= 0) {
             if (node.mesh >= static_cast<int>(model.meshes.size())) {
                 failure = "a node refers to a mesh that is not there";
                 return false;
             }
-            double determinant = 0.0;
-            const std::optional<Matrix> normals = normalMatrix(world, &determinant);
+            // Normals go through the inverse transpose; a mirroring transform (negative
+            // determinant) turns the triangles' winding round.
+            const QMatrix3x3 normals = world.normalMatrix();
+            const double determinant = world.determinant();
             for (const tinygltf::Primitive& primitive : model.meshes[node.mesh].primitives) {
                 if (primitive.mode != TINYGLTF_MODE_TRIANGLES || !primitive.targets.empty()) {
                     failure = "not a plain triangle mesh";
                     failureStatus = FabModelRead::Status::unsupported;
                     return false;
                 }
-                if (!normals)  // squashed flat: nothing to see
+                if (std::abs(determinant) < 1e-12 || !std::isfinite(determinant))  // squashed flat
                     continue;
                 const auto attribute = [&](const char* name) {
                     const auto it = primitive.attributes.find(name);
@@ -339,30 +280,27 @@ FabModelRead readFabModel(const std::string& path)
                 }
                 mesh.vertices.reserve(mesh.vertices.size() + count * RoomMesh::kFloatsPerVertex);
                 for (std::size_t k = 0; k < count; ++k) {
-                    const Vec3 p = transformPoint(world, {(*positions)[k * 3], (*positions)[k * 3 + 1], (*positions)[k * 3 + 2]});
-                    const Vec3 n = normalized(
-                        transformVector(*normals, {(*normalsIn)[k * 3], (*normalsIn)[k * 3 + 1], (*normalsIn)[k * 3 + 2]}));
-                    Vec3 t;
-                    double handedness = 1.0;
+                    const QVector3D p = world.map(QVector3D((*positions)[k * 3], (*positions)[k * 3 + 1], (*positions)[k * 3 + 2]));
+                    const float* in = normalsIn->data() + k * 3;
+                    const float* nm = normals.constData();  // column-major
+                    const QVector3D n = direction(QVector3D(nm[0] * in[0] + nm[3] * in[1] + nm[6] * in[2],
+                                                            nm[1] * in[0] + nm[4] * in[1] + nm[7] * in[2],
+                                                            nm[2] * in[0] + nm[5] * in[1] + nm[8] * in[2]));
+                    QVector3D t;
+                    float handedness = 1.0f;
                     if (tangents) {
-                        t = transformVector(world, {(*tangents)[k * 4], (*tangents)[k * 4 + 1], (*tangents)[k * 4 + 2]});
-                        handedness = (*tangents)[k * 4 + 3] < 0 ? -1.0 : 1.0;
+                        t = world.mapVector(QVector3D((*tangents)[k * 4], (*tangents)[k * 4 + 1], (*tangents)[k * 4 + 2]));
+                        handedness = (*tangents)[k * 4 + 3] < 0 ? -1.0f : 1.0f;
                     } else {
-                        t = std::abs(n[0]) > 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+                        t = std::abs(n.x()) > 0.9f ? QVector3D(0, 0, 1) : QVector3D(1, 0, 0);
                     }
                     // Gram-Schmidt against the normal, so the frame stays orthonormal.
-                    const double along = t[0] * n[0] + t[1] * n[1] + t[2] * n[2];
-                    t = normalized({t[0] - along * n[0], t[1] - along * n[1], t[2] - along * n[2]});
-                    const Vec3 b = cross(n, t);
+                    t = direction(t - QVector3D::dotProduct(t, n) * n);
+                    const QVector3D b = QVector3D::crossProduct(n, t) * handedness;
                     const float u = uvs ? (*uvs)[k * 2] : 0.0f;
                     const float v = uvs ? (*uvs)[k * 2 + 1] : 0.0f;
-                    const float vertex[RoomMesh::kFloatsPerVertex] = {
-                        static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
-                        static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
-                        u, v,
-                        static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2]),
-                        static_cast<float>(b[0] * handedness), static_cast<float>(b[1] * handedness),
-                        static_cast<float>(b[2] * handedness)};
+                    const float vertex[RoomMesh::kFloatsPerVertex] = {p.x(), p.y(), p.z(), n.x(), n.y(), n.z(), u, v,
+                                                                      t.x(), t.y(), t.z(), b.x(), b.y(), b.z()};
                     mesh.vertices.insert(mesh.vertices.end(), std::begin(vertex), std::end(vertex));
                     growBounds(mesh, p);
                 }
@@ -384,7 +322,7 @@ FabModelRead readFabModel(const std::string& path)
         return true;
     };
     for (int root : roots) {
-        if (!visit(root, kIdentity))
+        if (!visit(root, QMatrix4x4()))
             return refuse(failureStatus, failure);
     }
 

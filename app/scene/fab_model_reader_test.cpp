@@ -4,6 +4,7 @@
 // unreadable rather than drawn wrong.
 #include "scene/fab_model_reader.h"
 
+#include "core/base64.h"
 #include "core/testing/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,6 @@ namespace cinequill {
 namespace {
 
 using nlohmann::json;
-
-std::string base64(const std::vector<unsigned char>& bytes)
-{
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const unsigned v = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += i + 1 < bytes.size() ? kAlphabet[v >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
-    }
-    return out;
-}
 
 template <typename T>
 void append(std::vector<unsigned char>& bytes, const std::vector<T>& values)
@@ -61,7 +47,8 @@ json triangleFile()
          {{{"name", "satin"},
            {"pbrMetallicRoughness", {{"baseColorFactor", {0.5, 0.25, 0.125, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.4}}},
            {"emissiveFactor", {0.1, 0.2, 0.3}}}}},
-        {"buffers", {{{"byteLength", bytes.size()}, {"uri", "data:application/octet-stream;base64," + base64(bytes)}}}},
+        {"buffers", {{{"byteLength", bytes.size()}, {"uri", "data:application/octet-stream;base64," +
+                                                korvana::base64Encode(std::string(bytes.begin(), bytes.end()))}}}},
         {"bufferViews",
          {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
           {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 36}},
