@@ -23,17 +23,19 @@ Item {
         const material = KorvanaSceneKitRealism.makeWeatheredMaterial("carbonFiberWeave", 128, sceneView);
         material.objectName = "wallMaterial";
         material.baseColor = Qt.rgba(0.24, 0.26, 0.32, 1);
-        if (RenderQuality.softwareRasteriser) {
-            // A software rasteriser builds mipmaps with shaders it compiles afresh on every
-            // launch, a tenth of a second before the first frame; it samples the maps directly.
-            for (const map of [material.baseColorMap, material.normalMap, material.roughnessMap]) {
-                if (map) {
-                    map.generateMipmaps = false;
-                    map.mipFilter = Texture.None;
-                }
+        return material;
+    }
+    // A software rasteriser builds mipmaps with shaders it compiles afresh on every launch, a
+    // tenth of a second before the first frame; it samples the wall's maps directly.
+    readonly property bool wallMipmaps: !RenderQuality.softwareRasteriser
+    onWallMipmapsChanged: applyWallMipmaps()
+    function applyWallMipmaps() {
+        for (const map of [wallMaterial.baseColorMap, wallMaterial.normalMap, wallMaterial.roughnessMap]) {
+            if (map) {
+                map.generateMipmaps = wallMipmaps;
+                map.mipFilter = wallMipmaps ? Texture.Linear : Texture.None;
             }
         }
-        return material;
     }
 
     View3D {
@@ -354,6 +356,7 @@ Item {
     }
 
     Component.onCompleted: {
+        applyWallMipmaps();
         // A soft fill for the whole room, coloured by the neural radiance cache from the
         // screen's warm emitter and a cool sky.
         KorvanaSceneKitRealism.attachNeuralRadianceBounceLight(

@@ -1,29 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scene/render_quality.h"
 
+#include "scene/glx_renderer_query.h"
+
+#include <QGuiApplication>
+#include <QList>
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuick3D>
 
+#include <string>
+
 namespace cinequill {
 
 namespace {
 QString g_rendererName;
+// Every live instance (one per QML engine), told when the quality changes. GUI thread only.
+QList<RenderQuality*> g_instances;
 }  // namespace
+
+void* xlibDisplay()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
 
 RenderQuality::RenderQuality(QObject* parent)
     : QObject(parent)
 {
+    g_instances.append(this);
+}
+
+RenderQuality::~RenderQuality()
+{
+    g_instances.removeOne(this);
 }
 
 void RenderQuality::configure(const QString& rendererName)
 {
+    if (rendererName == g_rendererName)
+        return;
     g_rendererName = rendererName;
+    const auto instances = g_instances;
+    for (RenderQuality* instance : instances)
+        emit instance->changed();
 }
 
 QString RenderQuality::detectGlRenderer()
 {
+    if (void* display = xlibDisplay()) {
+        const std::string name = glxQueryRendererName(display);
+        if (!name.empty())
+            return QString::fromStdString(name);
+    }
     QOpenGLContext context;
     context.setFormat(QQuick3D::idealSurfaceFormat());
     if (!context.create())

@@ -8,7 +8,10 @@
 // multisampling and without shadows, and is drawn straight into the window rather than through
 // a texture of its own, and stays fluid.
 //
-//   RenderQuality::setSoftwareRasteriser(RenderQuality::isSoftwareRenderer(detectGlRenderer()));
+// The quality is decided at start-up, before the window is shown; the window's content may be
+// built before that (while the graphics driver loads), so the properties tell when they change.
+//
+//   RenderQuality::configure(RenderQuality::detectGlRenderer());
 //   // in QML: RenderQuality.multisample, RenderQuality.shadowMapSize (0: no shadows)
 #pragma once
 
@@ -22,18 +25,20 @@ class RenderQuality : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool softwareRasteriser READ softwareRasteriser CONSTANT FINAL)
-    Q_PROPERTY(bool multisample READ multisample CONSTANT FINAL)
-    Q_PROPERTY(int shadowMapSize READ shadowMapSize CONSTANT FINAL)
-    Q_PROPERTY(QString rendererName READ rendererName CONSTANT FINAL)
+    Q_PROPERTY(bool softwareRasteriser READ softwareRasteriser NOTIFY changed FINAL)
+    Q_PROPERTY(bool multisample READ multisample NOTIFY changed FINAL)
+    Q_PROPERTY(int shadowMapSize READ shadowMapSize NOTIFY changed FINAL)
+    Q_PROPERTY(QString rendererName READ rendererName NOTIFY changed FINAL)
 
 public:
     explicit RenderQuality(QObject* parent = nullptr);
+    ~RenderQuality() override;
 
-    // Decided once at start-up, before the window exists.
+    // Decided at start-up, before the window is shown; every instance tells of a change.
     static void configure(const QString& rendererName);
     // The GL_RENDERER string of an OpenGL context made with Qt Quick 3D's surface format, or an
-    // empty text when no context can be made.
+    // empty text when no context can be made. On X the display's driver is asked instead when
+    // it can tell (glxQueryRendererName), which is the same text without making a context.
     static QString detectGlRenderer();
     static bool isSoftwareRenderer(const QString& rendererName);
 
@@ -42,6 +47,12 @@ public:
     // Edge of the room light's shadow map in pixels; 0 means the light casts no shadows.
     int shadowMapSize() const { return softwareRasteriser() ? 0 : 1024; }
     QString rendererName() const;
+
+signals:
+    void changed();
 };
+
+// The application's Xlib display when it runs on X, else nullptr.
+void* xlibDisplay();
 
 }  // namespace cinequill

@@ -392,30 +392,36 @@ std::string enumKey(const QObject* object, const char* property)
 }
 
 // A software rasteriser draws the room straight into the window, without multisampling,
-// shadows or wall mipmaps; a GPU gets its own multisampled target, shadows and mipmaps.
+// shadows or wall mipmaps; a GPU gets its own multisampled target, shadows and mipmaps. The
+// quality may be decided after the room is built (the window's content is built while the
+// driver loads), and the room follows it either way.
 TEST(SceneView, RenderQualityFollowsTheRenderer)
 {
+    const QString software = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+    const QString gpu = QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
     struct Case {
-        const char* renderer;
-        bool software;
+        QString builtWith;
+        QString decided;
     };
-    for (const Case c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-                         Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}}) {
-        SCOPED_TRACE(c.renderer);
-        RenderQuality::configure(QString::fromLatin1(c.renderer));
+    for (const Case& c : {Case{software, software}, Case{gpu, gpu}, Case{QString(), software}, Case{software, gpu}}) {
+        SCOPED_TRACE((c.builtWith + QStringLiteral(" then ") + c.decided).toStdString());
+        RenderQuality::configure(c.builtWith);
         SceneFixture scene;
         ASSERT_TRUE(scene.root());
+        RenderQuality::configure(c.decided);
+        const bool soft = c.decided == software;
         const auto* view3D = scene.view()->property("view3D").value<QObject*>();
         ASSERT_TRUE(view3D);
-        EXPECT_EQ(enumKey(view3D, "renderMode"), c.software ? "Underlay" : "Offscreen");
+        EXPECT_EQ(enumKey(view3D, "renderMode"), soft ? "Underlay" : "Offscreen");
         const auto* environment = view3D->property("environment").value<QObject*>();
-        EXPECT_EQ(enumKey(environment, "antialiasingMode"), c.software ? "NoAA" : "MSAA");
-        EXPECT_EQ(scene.one(QStringLiteral("roomLight"))->property("castsShadow").toBool(), !c.software);
+        EXPECT_EQ(enumKey(environment, "antialiasingMode"), soft ? "NoAA" : "MSAA");
+        EXPECT_EQ(scene.one(QStringLiteral("roomLight"))->property("castsShadow").toBool(), !soft);
         const auto* wall = scene.view()->property("wallMaterial").value<QObject*>();
         for (const char* map : {"baseColorMap", "normalMap", "roughnessMap"}) {
             const auto* texture = wall->property(map).value<QObject*>();
             ASSERT_TRUE(texture) << map;
-            EXPECT_EQ(texture->property("generateMipmaps").toBool(), !c.software) << map;
+            EXPECT_EQ(texture->property("generateMipmaps").toBool(), !soft) << map;
+            EXPECT_EQ(enumKey(texture, "mipFilter"), soft ? "None" : "Linear") << map;
         }
     }
     RenderQuality::configure({});
