@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <memory>
 
 namespace {
 
@@ -26,10 +29,9 @@ int run(int argc, char* argv[])
     cinequill::prepareGraphics();
 
     QQmlApplicationEngine engine;
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    cinequill::loadMainWindow(engine);
+    const std::unique_ptr<QQuickWindow> window = cinequill::loadMainWindow(engine);
+    if (!window)
+        return 1;
     return QGuiApplication::exec();
 }
 

@@ -131,25 +131,27 @@ int main(int argc, char* argv[])
         korvana::preferTrueTypeSymbolFont();
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
+    std::unique_ptr<QQuickWindow> appWindow;  // gone before the engine
     if (mode == "app") {
         QGuiApplication::setApplicationName(QStringLiteral("cinequill3d"));
         QGuiApplication::setOrganizationName(QStringLiteral("korvana"));
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         cinequill::prepareGraphics();
+        QString forcedRenderer;
         if (quality == "full")
-            cinequill::RenderQuality::configure(QStringLiteral("forced full quality"));
+            forcedRenderer = QStringLiteral("forced full quality");
         else if (quality == "software")
-            cinequill::RenderQuality::configure(QStringLiteral("llvmpipe (forced)"));
-        cinequill::loadMainWindow(engine);
+            forcedRenderer = QStringLiteral("llvmpipe (forced)");
+        appWindow = cinequill::loadMainWindow(engine, forcedRenderer);
     } else {
         QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
         engine.loadData(kCubeQml);
     }
     // The window exists with all its items; what follows to the first frame is the renderer's.
     std::printf("loaded_monotonic=%.6f\n", monotonicSeconds());
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    auto* window = appWindow ? appWindow.get()
+                             : engine.rootObjects().isEmpty() ? nullptr
+                                                              : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window)
         return 1;
     window->resize(960, 680);

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick.Controls
-import Cinequill.Theater
 import Korvana.Access
 
-// The application's one window, at least 960 by 680. The store is created with the window
-// content and lives as long as the process.
+// The application's one window, at least 960 by 680. Its content (CinequillContent) is built
+// first and placed in it by the program, which also shows it.
 ApplicationWindow {
     id: window
-    visible: true
+    visible: false
     width: 1180
     height: 760
     minimumWidth: 960
@@ -23,16 +22,6 @@ ApplicationWindow {
     palette.button: "#262a33"
     palette.buttonText: "white"
     palette.highlight: Qt.rgba(0.98, 0.74, 0.24, 1)
-
-    CinequillStore {
-        id: theaterStore
-    }
-
-    CinequillRootView {
-        anchors.fill: parent
-        store: theaterStore
-        focus: true
-    }
 
     KorvanaFocusRing {
         color: "white"

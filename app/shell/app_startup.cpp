@@ -2,12 +2,19 @@
 #include "shell/app_startup.h"
 
 #include "access/control_activation.h"
+#include "scene/glx_renderer_query.h"
 #include "scene/render_quality.h"
 
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuick3D>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QUrl>
+
+#include <future>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -31,21 +38,98 @@ void keepFreedMemoryForReuse()
 #endif
 }
 
+struct GraphicsAnswers {
+    QString rendererName;  // empty: the display's driver cannot tell without a context
+    QSurfaceFormat format;
+};
+
+// On a thread of its own: loads the display's OpenGL driver and asks it the renderer's name;
+// lets Qt make the trial context with which it checks, once per process, that its OpenGL can
+// render on a thread (else the window's construction makes it); and finds Qt Quick 3D's
+// surface format, with a trial context of its own. Each of these Qt calls is made on this
+// thread only until the answers are taken.
+GraphicsAnswers askTheGraphicsDriver(void* display)
+{
+    GraphicsAnswers answers;
+    answers.rendererName = QString::fromStdString(glxQueryRendererName(display));
+    QOpenGLContext::supportsThreadedOpenGL();
+    answers.format = QQuick3D::idealSurfaceFormat();
+    return answers;
+}
+
+std::future<GraphicsAnswers> g_graphicsAnswers;
+
+void settleGraphics(const QString& forcedRendererName)
+{
+    if (g_graphicsAnswers.valid()) {
+        const GraphicsAnswers answers = g_graphicsAnswers.get();
+        QSurfaceFormat::setDefaultFormat(answers.format);
+        RenderQuality::configure(answers.rendererName.isEmpty() ? RenderQuality::detectGlRenderer()
+                                                                : answers.rendererName);
+    }
+    if (!forcedRendererName.isEmpty())
+        RenderQuality::configure(forcedRendererName);
+}
+
+// The component's object, or null with its errors printed, as QQmlApplicationEngine would.
+template <typename T>
+std::unique_ptr<T> create(QQmlComponent& component)
+{
+    std::unique_ptr<QObject> object(component.isError() ? nullptr : component.create());
+    auto* typed = qobject_cast<T*>(object.get());
+    if (!typed) {
+        const auto errors = component.errors();
+        for (const QQmlError& error : errors)
+            qWarning().noquote() << error.toString();
+        if (object)
+            qWarning().noquote() << component.url().toString() << "is not of the expected type";
+        return nullptr;
+    }
+    object.release();
+    return std::unique_ptr<T>(typed);
+}
+
 }  // namespace
 
 void prepareGraphics()
 {
     keepFreedMemoryForReuse();
+    // Qt Quick's graphics settings are read here, on the GUI thread, before another thread asks.
+    (void)QQuickWindow::graphicsApi();
+    // On X the driver is asked once the window's QML is compiled (loadMainWindow).
+    if (xlibDisplay())
+        return;
     QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
     RenderQuality::configure(RenderQuality::detectGlRenderer());
 }
 
-void loadMainWindow(QQmlApplicationEngine& engine)
+std::unique_ptr<QQuickWindow> loadMainWindow(QQmlApplicationEngine& engine, const QString& forcedRendererName)
 {
     // Static QML modules keep their qmldir under qrc:/<URI as path>.
     engine.addImportPath(QStringLiteral("qrc:/"));
     korvana::installControlActivation();
-    engine.load(QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillApp.qml")));
+
+    QQmlComponent contentComponent(&engine, QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillContent.qml")));
+    QQmlComponent windowComponent(&engine, QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillApp.qml")));
+    // The driver's libraries are loaded only now: compiling the QML loads the QML modules'
+    // libraries, and two threads loading libraries at once wait for each other.
+    if (void* display = xlibDisplay(); display && !g_graphicsAnswers.valid())
+        g_graphicsAnswers = std::async(std::launch::async, askTheGraphicsDriver, display);
+    std::unique_ptr<QQuickItem> content = create<QQuickItem>(contentComponent);
+    settleGraphics(forcedRendererName);
+    if (!content)
+        return nullptr;
+
+    // The window is built hidden: its surface takes the format only before it is first shown.
+    std::unique_ptr<QQuickWindow> window = create<QQuickWindow>(windowComponent);
+    if (!window)
+        return nullptr;
+    // An ApplicationWindow holds its content in an item of its own, between its header and footer.
+    auto* holder = window->property("contentItem").value<QQuickItem*>();
+    content->setParentItem(holder ? holder : window->contentItem());
+    content.release()->setParent(window.get());
+    window->setVisible(true);
+    return window;
 }
 
 }  // namespace cinequill

@@ -6,21 +6,36 @@
 //   QGuiApplication app(argc, argv);
 //   cinequill::prepareGraphics();            // after the application, before any window
 //   QQmlApplicationEngine engine;
-//   cinequill::loadMainWindow(engine);
+//   const std::unique_ptr<QQuickWindow> window = cinequill::loadMainWindow(engine);
+//   if (!window) return 1;
+//
+// Loading the OpenGL driver is a good part of the start-up. On X it happens on a thread of its
+// own while the window's content is built; the window itself, which needs the driver, is made
+// last and shown at once.
 #pragma once
 
+#include <QString>
+
+#include <memory>
+
 class QQmlApplicationEngine;
+class QQuickWindow;
 
 namespace cinequill {
 
-// Sets the OpenGL surface format Qt Quick 3D wants and picks the render quality for the
-// machine's OpenGL renderer: full quality (4× multisampling, 1024-pixel shadows) on a GPU, a
-// lighter one (no multisampling, no shadows) on a software rasteriser. Also keeps the memory the
-// renderer frees every frame for reuse rather than returning it to the system.
+// Keeps the memory the renderer frees every frame for reuse rather than returning it to the
+// system. Away from X it also sets the OpenGL surface format Qt Quick 3D wants and the render
+// quality for the machine's OpenGL renderer; on X, loadMainWindow() finds both meanwhile.
 void prepareGraphics();
 
-// Loads CinequillApp, the one window, with every button answering Enter and the accessible
-// press action.
-void loadMainWindow(QQmlApplicationEngine& engine);
+// Compiles the window's QML, then builds CinequillContent, the window's content, with every
+// button answering Enter and the accessible press action, while another thread loads the
+// OpenGL driver and finds the surface format and the renderer. Then it sets the format, picks
+// the render quality for the renderer (full quality, 4× multisampling and 1024-pixel shadows,
+// on a GPU; a lighter one, no multisampling and no shadows, on a software rasteriser), and
+// shows the CinequillApp window holding the content. A non-empty `forcedRendererName` picks
+// the quality for that renderer instead (benchmarks). Returns null, with the QML errors
+// printed, when either fails to load.
+std::unique_ptr<QQuickWindow> loadMainWindow(QQmlApplicationEngine& engine, const QString& forcedRendererName = {});
 
 }  // namespace cinequill
