@@ -4,6 +4,7 @@
 #include "access/control_activation.h"
 #include "scene/glx_renderer_query.h"
 #include "scene/render_quality.h"
+#include "scene/shader_compiler_warmup.h"
 
 #include <QOpenGLContext>
 #include <QQmlApplicationEngine>
@@ -58,9 +59,12 @@ GraphicsAnswers askTheGraphicsDriver(void* display)
 }
 
 std::future<GraphicsAnswers> g_graphicsAnswers;
+std::future<bool> g_shaderCompilerWarm;
 
 void settleGraphics(const QString& forcedRendererName)
 {
+    if (g_shaderCompilerWarm.valid())
+        g_shaderCompilerWarm.wait();
     if (g_graphicsAnswers.valid()) {
         const GraphicsAnswers answers = g_graphicsAnswers.get();
         QSurfaceFormat::setDefaultFormat(answers.format);
@@ -94,6 +98,7 @@ std::unique_ptr<T> create(QQmlComponent& component)
 void prepareGraphics()
 {
     keepFreedMemoryForReuse();
+    g_shaderCompilerWarm = std::async(std::launch::async, warmUpShaderCompiler);
     // Qt Quick's graphics settings are read here, on the GUI thread, before another thread asks.
     (void)QQuickWindow::graphicsApi();
     // On X the driver is asked once the window's QML is compiled (loadMainWindow).
