@@ -24,7 +24,7 @@ class QQuickWindow;
 namespace cinequill {
 
 // Keeps the memory the renderer frees every frame for reuse rather than returning it to the
-// system. Away from X it also sets the OpenGL surface format Qt Quick 3D wants and the render
+// system, and starts setting up the shader compiler on a thread of its own. Away from X it also sets the OpenGL surface format Qt Quick 3D wants and the render
 // quality for the machine's OpenGL renderer; on X, loadMainWindow() finds both meanwhile.
 void prepareGraphics();
 
