@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <future>
+#include <optional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -41,20 +42,23 @@ void keepFreedMemoryForReuse()
 
 struct GraphicsAnswers {
     QString rendererName;  // empty: the display's driver cannot tell without a context
-    QSurfaceFormat format;
+    std::optional<QSurfaceFormat> format;
 };
 
-// On a thread of its own: loads the display's OpenGL driver and asks it the renderer's name;
-// lets Qt make the trial context with which it checks, once per process, that its OpenGL can
-// render on a thread (else the window's construction makes it); and finds Qt Quick 3D's
-// surface format, with a trial context of its own. Each of these Qt calls is made on this
-// thread only until the answers are taken.
+// On a thread of its own: loads the display's OpenGL driver and asks it the renderer's name.
+// When a Mesa driver answers (only Mesa has that query), it also lets Qt make the trial context
+// with which it checks, once per process, that its OpenGL can render on a thread (else the
+// window's construction makes it), and finds Qt Quick 3D's surface format with a trial context
+// of its own: with Mesa, Qt makes the trial surface as a pbuffer, which any thread may make.
+// Each of these Qt calls is made on this thread only until the answers are taken.
 GraphicsAnswers askTheGraphicsDriver(void* display)
 {
     GraphicsAnswers answers;
     answers.rendererName = QString::fromStdString(glxQueryRendererName(display));
-    QOpenGLContext::supportsThreadedOpenGL();
-    answers.format = QQuick3D::idealSurfaceFormat();
+    if (!answers.rendererName.isEmpty()) {
+        QOpenGLContext::supportsThreadedOpenGL();
+        answers.format = QQuick3D::idealSurfaceFormat();
+    }
     return answers;
 }
 
@@ -67,7 +71,7 @@ void settleGraphics(const QString& forcedRendererName)
         g_shaderCompilerWarm.wait();
     if (g_graphicsAnswers.valid()) {
         const GraphicsAnswers answers = g_graphicsAnswers.get();
-        QSurfaceFormat::setDefaultFormat(answers.format);
+        QSurfaceFormat::setDefaultFormat(answers.format ? *answers.format : QQuick3D::idealSurfaceFormat());
         RenderQuality::configure(answers.rendererName.isEmpty() ? RenderQuality::detectGlRenderer()
                                                                 : answers.rendererName);
     }
