@@ -55,6 +55,11 @@ QString RenderQuality::detectGlRenderer()
         if (!name.empty())
             return QString::fromStdString(name);
     }
+    return contextRendererName();
+}
+
+QString RenderQuality::contextRendererName()
+{
     QOpenGLContext context;
     context.setFormat(QQuick3D::idealSurfaceFormat());
     if (!context.create())

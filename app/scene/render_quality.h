@@ -40,6 +40,8 @@ public:
     // empty text when no context can be made. On X the display's driver is asked instead when
     // it can tell (glxQueryRendererName), which is the same text without making a context.
     static QString detectGlRenderer();
+    // GL_RENDERER of a context made for the purpose, on the GUI thread; empty when none can be made.
+    static QString contextRendererName();
     static bool isSoftwareRenderer(const QString& rendererName);
 
     bool softwareRasteriser() const;

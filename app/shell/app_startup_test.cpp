@@ -11,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQmlApplicationEngine>
 #include <QQuick3D>
 #include <QQuickItem>
@@ -39,25 +36,9 @@ protected:
     }
 };
 
-// GL_RENDERER of a context made the ordinary way.
-QString contextRendererName()
-{
-    QOpenGLContext context;
-    context.setFormat(QQuick3D::idealSurfaceFormat());
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!context.create() || !context.makeCurrent(&surface))
-        return {};
-    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    QString result = name ? QString::fromLatin1(name) : QString();
-    context.doneCurrent();
-    return result;
-}
-
 TEST_F(MainWindowStart, TheDisplaysDriverNamesTheRendererAsAContextDoes)
 {
-    const QString fromContext = contextRendererName();
+    const QString fromContext = RenderQuality::contextRendererName();
     ASSERT_FALSE(fromContext.isEmpty());
     EXPECT_EQ(QString::fromStdString(glxQueryRendererName(xlibDisplay())), fromContext);
     EXPECT_EQ(RenderQuality::detectGlRenderer(), fromContext);
@@ -79,7 +60,7 @@ TEST_F(MainWindowStart, TheWindowHoldsItsContentWithTheDriversFormatAndQuality)
     EXPECT_EQ(window->format().version(), wanted.version());
     EXPECT_EQ(window->format().profile(), wanted.profile());
     const RenderQuality quality;
-    EXPECT_EQ(quality.rendererName(), contextRendererName());
+    EXPECT_EQ(quality.rendererName(), RenderQuality::contextRendererName());
 
     // The room's view sits in the window's content item and holds the keyboard focus there, so
     // the window's shortcut keys reach the room.
