@@ -30,6 +30,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -318,11 +319,15 @@ TEST_F(RoomRender, ModelsLookTheSameReadDirectlyOrByTheImporter)
             std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
             ASSERT_TRUE(view) << component.errorString().toStdString();
             view->setParentItem(window.contentItem());
-            QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+            // Counted as they are swapped: two frames in a row can leave a signal spy's second
+            // wait ending at once, with no new frame.
+            std::atomic<int> swapped{0};
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++swapped; }, Qt::DirectConnection);
             window.show();
-            ASSERT_TRUE(frames.wait(60000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return swapped.load() > 0; }, 60000));
+            const int shown = swapped.load();
             window.update();
-            ASSERT_TRUE(frames.wait(60000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return swapped.load() > shown; }, 60000));
             pictures[direct] = window.grabWindow();
             ASSERT_FALSE(pictures[direct].isNull());
         }
