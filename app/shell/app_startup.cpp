@@ -9,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuick3D>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -79,6 +80,22 @@ void settleGraphics(const QString& forcedRendererName)
         RenderQuality::configure(forcedRendererName);
 }
 
+// Loads the libraries of the Qt QML modules the window imports at start, by compiling a component
+// that only imports them. Compiling the window's own QML afterwards loads no library, so it can
+// run beside the driver's thread, which loads large ones: two threads loading libraries at once
+// wait for each other. A module missing here is loaded by the window's compile all the same.
+void loadQtQmlModules(QQmlEngine& engine)
+{
+    QQmlComponent imports(&engine);
+    imports.setData("import QtQuick\n"
+                    "import QtQuick.Controls\n"
+                    "import QtQuick.Layouts\n"
+                    "import QtQuick3D\n"
+                    "import QtQuick3D.Helpers\n"
+                    "QtObject {}\n",
+                    QUrl(QStringLiteral("qrc:/Cinequill/Shell/qt_modules.qml")));
+}
+
 // The component's object, or null with its errors printed, as QQmlApplicationEngine would.
 template <typename T>
 std::unique_ptr<T> create(QQmlComponent& component)
@@ -118,12 +135,11 @@ std::unique_ptr<QQuickWindow> loadMainWindow(QQmlApplicationEngine& engine, cons
     engine.addImportPath(QStringLiteral("qrc:/"));
     korvana::installControlActivation();
 
-    QQmlComponent contentComponent(&engine, QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillContent.qml")));
-    QQmlComponent windowComponent(&engine, QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillApp.qml")));
-    // The driver's libraries are loaded only now: compiling the QML loads the QML modules'
-    // libraries, and two threads loading libraries at once wait for each other.
+    loadQtQmlModules(engine);
     if (void* display = xlibDisplay(); display && !g_graphicsAnswers.valid())
         g_graphicsAnswers = std::async(std::launch::async, askTheGraphicsDriver, display);
+    QQmlComponent contentComponent(&engine, QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillContent.qml")));
+    QQmlComponent windowComponent(&engine, QUrl(QStringLiteral("qrc:/Cinequill/Shell/CinequillApp.qml")));
     std::unique_ptr<QQuickItem> content = create<QQuickItem>(contentComponent);
     settleGraphics(forcedRendererName);
     if (!content)

@@ -28,12 +28,13 @@ namespace cinequill {
 // quality for the machine's OpenGL renderer; on X, loadMainWindow() finds both meanwhile.
 void prepareGraphics();
 
-// Compiles the window's QML, then builds CinequillContent, the window's content, with every
-// button answering Enter and the accessible press action, while another thread loads the
-// OpenGL driver and finds the surface format and the renderer. Then it sets the format, picks
-// the render quality for the renderer (full quality, 4× multisampling and 1024-pixel shadows,
-// on a GPU; a lighter one, no multisampling and no shadows, on a software rasteriser), and
-// shows the CinequillApp window holding the content. A non-empty `forcedRendererName` picks
+// Loads the libraries of the Qt QML modules the window imports, then, while another thread loads
+// the OpenGL driver and finds the surface format and the renderer, compiles the window's QML and
+// builds CinequillContent, the window's content, with every button answering Enter and the
+// accessible press action. Then it sets the format, picks the render quality for the renderer
+// (full quality, 4× multisampling and 1024-pixel shadows, on a GPU; a lighter one, no
+// multisampling and no shadows, on a software rasteriser), and shows the CinequillApp window
+// holding the content. A non-empty `forcedRendererName` picks
 // the quality for that renderer instead (benchmarks). Returns null, with the QML errors
 // printed, when either fails to load.
 std::unique_ptr<QQuickWindow> loadMainWindow(QQmlApplicationEngine& engine, const QString& forcedRendererName = {});
