@@ -3,7 +3,8 @@
 # What the live room costs when nobody touches it, and that drawing on demand keeps its pace
 # while something moves: processor use of the idle window over 10 s (in percent of one core;
 # the room should sleep, well under 2 %), then the frame rate while the recliners' spring keeps
-# moving and while the camera orbits, both at 960 × 680 and paced to at most 60 frames a second.
+# moving and while the camera orbits, both at 960 × 680, as fast as the display takes frames (Xvfb
+# has no vertical sync, so there more than 60 a second).
 # Needs a build with benchmarks (build/bench/frame_probe) and an X display with GLX; starts its
 # own Xvfb when DISPLAY is not set.
 #
