@@ -33,12 +33,12 @@ void uploadRoomMesh(QQuick3DGeometry& geometry, const RoomMesh& mesh)
     geometry.update();
 }
 
-ChamferedBoxGeometry::ChamferedBoxGeometry(QQuick3DObject* parent)
+RoomShapeGeometry::RoomShapeGeometry(QQuick3DObject* parent)
     : QQuick3DGeometry(parent)
 {
 }
 
-void ChamferedBoxGeometry::setShapeValue(float& field, float value)
+void RoomShapeGeometry::setShapeValue(float& field, float value)
 {
     if (field == value)
         return;
@@ -48,17 +48,27 @@ void ChamferedBoxGeometry::setShapeValue(float& field, float value)
     emit shapeChanged();
 }
 
-void ChamferedBoxGeometry::classBegin()
+void RoomShapeGeometry::classBegin()
 {
     QQuick3DGeometry::classBegin();
     m_settingUp = true;
 }
 
-void ChamferedBoxGeometry::componentComplete()
+void RoomShapeGeometry::componentComplete()
 {
     QQuick3DGeometry::componentComplete();
     m_settingUp = false;
     rebuild();
+}
+
+void RoomShapeGeometry::rebuild()
+{
+    uploadRoomMesh(*this, makeMesh());
+}
+
+ChamferedBoxGeometry::ChamferedBoxGeometry(QQuick3DObject* parent)
+    : RoomShapeGeometry(parent)
+{
 }
 
 void ChamferedBoxGeometry::setWidth(float value) { setShapeValue(m_width, value); }
@@ -66,46 +76,23 @@ void ChamferedBoxGeometry::setHeight(float value) { setShapeValue(m_height, valu
 void ChamferedBoxGeometry::setLength(float value) { setShapeValue(m_length, value); }
 void ChamferedBoxGeometry::setChamferRadius(float value) { setShapeValue(m_chamferRadius, value); }
 
-void ChamferedBoxGeometry::rebuild()
+RoomMesh ChamferedBoxGeometry::makeMesh() const
 {
-    uploadRoomMesh(*this, makeChamferedBox(m_width, m_height, m_length, m_chamferRadius));
+    return makeChamferedBox(m_width, m_height, m_length, m_chamferRadius);
 }
 
 TruncatedConeGeometry::TruncatedConeGeometry(QQuick3DObject* parent)
-    : QQuick3DGeometry(parent)
+    : RoomShapeGeometry(parent)
 {
-}
-
-void TruncatedConeGeometry::setShapeValue(float& field, float value)
-{
-    if (field == value)
-        return;
-    field = value;
-    if (!m_settingUp)
-        rebuild();
-    emit shapeChanged();
-}
-
-void TruncatedConeGeometry::classBegin()
-{
-    QQuick3DGeometry::classBegin();
-    m_settingUp = true;
-}
-
-void TruncatedConeGeometry::componentComplete()
-{
-    QQuick3DGeometry::componentComplete();
-    m_settingUp = false;
-    rebuild();
 }
 
 void TruncatedConeGeometry::setTopRadius(float value) { setShapeValue(m_topRadius, value); }
 void TruncatedConeGeometry::setBottomRadius(float value) { setShapeValue(m_bottomRadius, value); }
 void TruncatedConeGeometry::setHeight(float value) { setShapeValue(m_height, value); }
 
-void TruncatedConeGeometry::rebuild()
+RoomMesh TruncatedConeGeometry::makeMesh() const
 {
-    uploadRoomMesh(*this, makeTruncatedCone(m_topRadius, m_bottomRadius, m_height));
+    return makeTruncatedCone(m_topRadius, m_bottomRadius, m_height);
 }
 
 }  // namespace cinequill

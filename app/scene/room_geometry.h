@@ -10,18 +10,43 @@
 //   }
 #pragma once
 
+#include "scene/room_mesh.h"
+
 #include <QQuick3DGeometry>
 #include <QtQml/qqmlregistration.h>
 
 namespace cinequill {
 
-struct RoomMesh;
-
 // Puts a mesh into a geometry, replacing what it held: triangles in the room's vertex layout
 // (position, normal, uv, tangent, binormal) with 32-bit indices.
 void uploadRoomMesh(QQuick3DGeometry& geometry, const RoomMesh& mesh);
 
-class ChamferedBoxGeometry : public QQuick3DGeometry {
+// A room shape whose mesh follows its sizes: built once QML has set every property (not once per
+// property), then on each change.
+class RoomShapeGeometry : public QQuick3DGeometry {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    explicit RoomShapeGeometry(QQuick3DObject* parent = nullptr);
+
+signals:
+    void shapeChanged();
+
+protected:
+    void classBegin() override;
+    void componentComplete() override;
+    // Sets one size and rebuilds the mesh, unless QML is still setting the sizes.
+    void setShapeValue(float& field, float value);
+    virtual RoomMesh makeMesh() const = 0;
+
+private:
+    void rebuild();
+
+    bool m_settingUp = false;
+};
+
+class ChamferedBoxGeometry : public RoomShapeGeometry {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChamferedBoxGeometry)
     Q_PROPERTY(float width READ width WRITE setWidth NOTIFY shapeChanged FINAL)
@@ -41,26 +66,17 @@ public:
     void setLength(float value);
     void setChamferRadius(float value);
 
-signals:
-    void shapeChanged();
-
 protected:
-    // Built once QML has set every property (not once per property), then on each change.
-    void classBegin() override;
-    void componentComplete() override;
+    RoomMesh makeMesh() const override;
 
 private:
-    void setShapeValue(float& field, float value);
-    void rebuild();
-
-    bool m_settingUp = false;
     float m_width = 1.0f;
     float m_height = 1.0f;
     float m_length = 1.0f;
     float m_chamferRadius = 0.0f;
 };
 
-class TruncatedConeGeometry : public QQuick3DGeometry {
+class TruncatedConeGeometry : public RoomShapeGeometry {
     Q_OBJECT
     QML_NAMED_ELEMENT(TruncatedConeGeometry)
     Q_PROPERTY(float topRadius READ topRadius WRITE setTopRadius NOTIFY shapeChanged FINAL)
@@ -77,19 +93,10 @@ public:
     void setBottomRadius(float value);
     void setHeight(float value);
 
-signals:
-    void shapeChanged();
-
 protected:
-    // Built once QML has set every property (not once per property), then on each change.
-    void classBegin() override;
-    void componentComplete() override;
+    RoomMesh makeMesh() const override;
 
 private:
-    void setShapeValue(float& field, float value);
-    void rebuild();
-
-    bool m_settingUp = false;
     float m_topRadius = 0.0f;
     float m_bottomRadius = 0.5f;
     float m_height = 1.0f;
