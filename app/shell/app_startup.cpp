@@ -73,7 +73,8 @@ void settleGraphics(const QString& forcedRendererName)
     if (g_graphicsAnswers.valid()) {
         const GraphicsAnswers answers = g_graphicsAnswers.get();
         QSurfaceFormat::setDefaultFormat(answers.format ? *answers.format : QQuick3D::idealSurfaceFormat());
-        RenderQuality::configure(answers.rendererName.isEmpty() ? RenderQuality::detectGlRenderer()
+        // Without the driver's answer, a context made here tells.
+        RenderQuality::configure(answers.rendererName.isEmpty() ? RenderQuality::contextRendererName()
                                                                 : answers.rendererName);
     }
     if (!forcedRendererName.isEmpty())
