@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Compresses or expands one file with our LZFSE codec, for whole-process timing next to other
-// LZFSE tools on the same files:  lzfse_cli -encode|-decode -i IN -o OUT
+// LZFSE tools on the same files:  lzfse_cli -encode|-decode -i IN -o OUT [-v]
+// With -v it also prints the time of the encode or decode call alone, as "Speed: N ns/B" of the
+// input, the way the other tools' verbose mode reports it.
 #include "reel/lzfse.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,8 +22,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 int main(int argc, char** argv)
 {
-    if (argc != 6 || std::strcmp(argv[2], "-i") != 0 || std::strcmp(argv[4], "-o") != 0) {
-        std::fprintf(stderr, "usage: lzfse_cli -encode|-decode -i IN -o OUT\n");
+    const bool verbose = argc == 7 && std::strcmp(argv[6], "-v") == 0;
+    if ((argc != 6 && !verbose) || std::strcmp(argv[2], "-i") != 0 || std::strcmp(argv[4], "-o") != 0) {
+        std::fprintf(stderr, "usage: lzfse_cli -encode|-decode -i IN -o OUT [-v]\n");
         return 2;
     }
     const bool encode = std::strcmp(argv[1], "-encode") == 0;
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
             data.insert(data.end(), chunk, chunk + n);
     }
     std::vector<std::uint8_t> result;
+    const auto start = std::chrono::steady_clock::now();
     if (encode) {
         result = korvana::lzfse::encode(data);
     } else {
@@ -56,6 +61,10 @@ int main(int argc, char** argv)
             return 1;
         }
         result = std::move(*decoded);
+    }
+    if (verbose) {
+        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "Speed: %.2f ns/B\n", took.count() / double(data.empty() ? 1 : data.size()));
     }
     const File out(std::fopen(argv[5], "wb"));
     if (!out || std::fwrite(result.data(), 1, result.size(), out.get()) != result.size() || std::fflush(out.get())) {

@@ -171,12 +171,54 @@ void encodeFrequency(std::uint32_t v, std::uint32_t& code, int& bits)
     }
 }
 
+// A block's literals and triples as they are gathered, with the symbol counts kept up to date.
+// The buffers are reused from one input to the next on the same thread.
 struct Block {
+    struct Entry {
+        std::uint16_t literals;  // L
+        std::uint16_t length;    // M
+        std::uint32_t distance;  // D as sent: 0 repeats the previous one
+    };
     // Room for a block's literals, their padding and a 16-byte copy past the last one.
     std::vector<std::uint8_t> literalBuffer = std::vector<std::uint8_t>(kLiteralsPerBlock + 32);
     std::size_t literalCount = 0;
-    std::vector<Triple> triples;
+    std::vector<Entry> entries;
     std::uint32_t rawBytes = 0;
+    std::uint32_t previousDistance = 0;
+    std::array<std::uint32_t, kLSymbols> lCount{};
+    std::array<std::uint32_t, kMSymbols> mCount{};
+    std::array<std::uint32_t, kDSymbols> dCount{};
+
+    void clear()
+    {
+        literalCount = 0;
+        entries.clear();
+        rawBytes = 0;
+        previousDistance = 0;
+        lCount.fill(0);
+        mCount.fill(0);
+        dCount.fill(0);
+    }
+
+    void add(std::uint32_t l, std::uint32_t m, std::uint32_t d)
+    {
+        if (m == 0) {
+            // Literals only: the distance is not used, but decoders still check it against the
+            // output, so send an explicit 1 until the block has a distance to repeat.
+            d = previousDistance == 0 ? 1 : 0;
+            if (d)
+                previousDistance = d;
+        } else if (d == previousDistance) {
+            d = 0;
+        } else {
+            previousDistance = d;
+        }
+        entries.push_back(Entry{static_cast<std::uint16_t>(l), static_cast<std::uint16_t>(m), d});
+        ++lCount[lSymbol(l)];
+        ++mCount[mSymbol(m)];
+        ++dCount[dSymbol(d)];
+        rawBytes += l + m;
+    }
 };
 
 void writeBlock(Block& block, std::vector<std::uint8_t>& out)
@@ -187,51 +229,27 @@ void writeBlock(Block& block, std::vector<std::uint8_t>& out)
     for (; count % 4; ++count)
         buffer[count] = count ? buffer[count - 1] : 0;
     const std::span<const std::uint8_t> literals(buffer, count);
-    const std::size_t nMatches = block.triples.size();
+    const std::size_t nMatches = block.entries.size();
 
-    // Symbols: a distance equal to the previous one is sent as 0.
-    std::vector<std::uint8_t> lSym(nMatches), mSym(nMatches), dSym(nMatches);
-    std::vector<std::uint32_t> dValue(nMatches);
-    std::array<std::uint32_t, kLSymbols> lCount{};
-    std::array<std::uint32_t, kMSymbols> mCount{};
-    std::array<std::uint32_t, kDSymbols> dCount{};
-    std::array<std::uint32_t, kLiteralSymbols> literalCount{};
-    std::uint32_t previous = 0;
-    for (std::size_t i = 0; i < nMatches; ++i) {
-        const Triple& t = block.triples[i];
-        std::uint32_t d = t.distance;
-        if (t.length == 0) {
-            // Literals only: the distance is not used, but decoders still check it against the
-            // output, so send an explicit 1 until the block has a distance to repeat.
-            if (previous == 0) {
-                d = 1;
-                previous = 1;
-            } else {
-                d = 0;
-            }
-        } else if (d == previous) {
-            d = 0;
-        } else {
-            previous = d;
-        }
-        dValue[i] = d;
-        lSym[i] = static_cast<std::uint8_t>(lSymbol(t.literals));
-        mSym[i] = static_cast<std::uint8_t>(mSymbol(t.length));
-        dSym[i] = static_cast<std::uint8_t>(dSymbol(d));
-        ++lCount[lSym[i]];
-        ++mCount[mSym[i]];
-        ++dCount[dSym[i]];
+    // Four partial histograms, so that runs of one byte do not wait on their own increments.
+    std::array<std::array<std::uint32_t, kLiteralSymbols>, 4> partial{};
+    for (std::size_t i = 0; i < count; i += 4) {
+        ++partial[0][literals[i]];
+        ++partial[1][literals[i + 1]];
+        ++partial[2][literals[i + 2]];
+        ++partial[3][literals[i + 3]];
     }
-    for (std::uint8_t c : literals)
-        ++literalCount[c];
+    std::array<std::uint32_t, kLiteralSymbols> literalCount;
+    for (int c = 0; c < kLiteralSymbols; ++c)
+        literalCount[c] = partial[0][c] + partial[1][c] + partial[2][c] + partial[3][c];
 
     std::array<std::uint16_t, kLSymbols> lFreq;
     std::array<std::uint16_t, kMSymbols> mFreq;
     std::array<std::uint16_t, kDSymbols> dFreq;
     std::array<std::uint16_t, kLiteralSymbols> literalFreq;
-    normalize(lCount.data(), kLSymbols, kLStates, lFreq.data());
-    normalize(mCount.data(), kMSymbols, kMStates, mFreq.data());
-    normalize(dCount.data(), kDSymbols, kDStates, dFreq.data());
+    normalize(block.lCount.data(), kLSymbols, kLStates, lFreq.data());
+    normalize(block.mCount.data(), kMSymbols, kMStates, mFreq.data());
+    normalize(block.dCount.data(), kDSymbols, kDStates, dFreq.data());
     normalize(literalCount.data(), kLiteralSymbols, kLiteralStates, literalFreq.data());
 
     // Header: fixed fields are filled in once the payload sizes and final states are known.
@@ -294,10 +312,11 @@ void writeBlock(Block& block, std::vector<std::uint8_t>& out)
     w.begin(nMatches * 7 + 8);  // at most 6 + 8, 6 + 11 and 8 + 15 bits a triple
     for (std::size_t i = nMatches; i > 0;) {
         --i;
-        const Triple& t = block.triples[i];
-        encodeSymbol(dState, dTable[dSym[i]], w, kDExtraBits[dSym[i]], dValue[i] - kDBase[dSym[i]]);
-        encodeSymbol(mState, mTable[mSym[i]], w, kMExtraBits[mSym[i]], t.length - kMBase[mSym[i]]);
-        encodeSymbol(lState, lTable[lSym[i]], w, kLExtraBits[lSym[i]], t.literals - kLBase[lSym[i]]);
+        const Block::Entry& e = block.entries[i];
+        const int d = dSymbol(e.distance), m = mSymbol(e.length), l = lSymbol(e.literals);
+        encodeSymbol(dState, dTable[d], w, kDExtraBits[d], e.distance - kDBase[d]);
+        encodeSymbol(mState, mTable[m], w, kMExtraBits[m], e.length - kMBase[m]);
+        encodeSymbol(lState, lTable[l], w, kLExtraBits[l], e.literals - kLBase[l]);
         w.flush();
     }
     const int lmdBits = w.finish();
@@ -322,19 +341,19 @@ std::vector<std::uint8_t> encodeBlocks(std::span<const std::uint8_t> in)
 {
     std::vector<std::uint8_t> out;
     out.reserve(in.size() / 2 + 1024);
-    Block block;
-    block.triples.reserve(kMatchesPerBlock);
+    thread_local Block block;
+    thread_local MatchTables tables;
+    block.clear();
+    block.entries.reserve(kMatchesPerBlock);
     std::size_t pos = 0;
     auto flushBlock = [&] {
-        if (block.triples.empty())
+        if (block.entries.empty())
             return;
         writeBlock(block, out);
-        block.literalCount = 0;
-        block.triples.clear();
-        block.rawBytes = 0;
+        block.clear();
     };
     auto add = [&](std::uint32_t l, std::uint32_t m, std::uint32_t d) {
-        if (block.triples.size() + 1 > kMatchesPerBlock || block.literalCount + l > kLiteralsPerBlock - 4)
+        if (block.entries.size() + 1 > kMatchesPerBlock || block.literalCount + l > kLiteralsPerBlock - 4)
             flushBlock();
         std::uint8_t* dst = block.literalBuffer.data() + block.literalCount;
         if (l <= 16 && in.size() - pos >= 16)
@@ -342,13 +361,12 @@ std::vector<std::uint8_t> encodeBlocks(std::span<const std::uint8_t> in)
         else if (l)
             std::memcpy(dst, in.data() + pos, l);
         block.literalCount += l;
-        block.triples.push_back(Triple{l, m, d});
-        block.rawBytes += l + m;
+        block.add(l, m, d);
         pos += l + m;
     };
     // About two table slots per input byte, up to 16K buckets of eight.
     const int hashBits = std::clamp(static_cast<int>(std::bit_width(in.size())) - 3, 10, 13);
-    MatchFinder finder(in, kMaxDValue, hashBits, std::size_t{1} << 30);
+    MatchFinder finder(in, kMaxDValue, hashBits, std::size_t{1} << 30, tables);
     finder.run([&](const Triple& t) {
         std::uint32_t l = t.literals;
         while (l > kMaxLValue) {

@@ -87,7 +87,8 @@ std::vector<std::uint8_t> encodeLzvn(std::span<const std::uint8_t> in)
     std::vector<std::uint8_t> out;
     out.reserve(in.size() + in.size() / 16 + 16);
     const int hashBits = std::clamp(static_cast<int>(std::bit_width(in.size())) - 2, 8, 12);
-    MatchFinder finder(in, 0xffff, hashBits, in.size());
+    thread_local MatchTables tables;
+    MatchFinder finder(in, 0xffff, hashBits, in.size(), tables);
     std::size_t pos = 0;
     std::size_t previous = 0;
     finder.run([&](const Triple& t) {

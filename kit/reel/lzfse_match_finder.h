@@ -6,6 +6,7 @@
 #include "reel/lzfse_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -20,15 +21,37 @@ struct Triple {
     std::uint32_t distance;  // D
 };
 
-// A hash table of recent positions with a few candidates per bucket. Lazy parsing (a match is
-// put off by one byte while that gives a longer one) with a quick skip over incompressible
-// stretches.
+// Hash chains over recent positions: a head per hash value and, per position, a link to the
+// previous position with the same hash. The search looks at the newest few candidates. Lazy
+// parsing (a match is put off by one byte while that gives a longer one) with a quick skip over
+// incompressible stretches.
+//
+// Inserting a position (which happens for nearly every byte of well-compressing data) is two
+// stores: the links fill a sequential array and the heads stay in a table small enough for the
+// first-level cache.
+//
+// The tables live in a MatchTables the caller keeps, so that a thread encoding one input after
+// another reuses them instead of allocating (and faulting in) fresh memory every time.
+struct MatchTables {
+    std::vector<std::uint32_t> head;
+    std::vector<std::uint16_t> link;
+};
+
 class MatchFinder {
 public:
-    MatchFinder(std::span<const std::uint8_t> in, std::size_t maxDistance, int hashBits, std::size_t maxLength)
-        : m_in(in), m_maxDistance(maxDistance), m_maxLength(maxLength), m_hashBits(hashBits),
-          m_table(std::size_t{1} << hashBits)
+    MatchFinder(std::span<const std::uint8_t> in, std::size_t maxDistance, int hashBits, std::size_t maxLength,
+                MatchTables& tables)
+        : m_in(in), m_maxDistance(maxDistance), m_maxLength(maxLength), m_hashBits(hashBits)
     {
+        tables.head.assign(std::size_t{1} << hashBits, kEmpty);
+        m_head = tables.head.data();
+        // Each link is the distance back to the previous position with the same hash, in a ring
+        // of the last kRing positions. A link is written when its position is inserted, before
+        // anything reads it, so what a previous input left there does no harm.
+        m_ringSize = std::min(kRing, std::bit_ceil(std::max<std::size_t>(in.size(), 64)));
+        if (tables.link.size() < m_ringSize)
+            tables.link.resize(m_ringSize);
+        m_link = tables.link.data();
     }
 
     // Length of the common prefix of a and b, at most limit bytes; the first four are known equal.
@@ -97,71 +120,68 @@ public:
     }
 
 private:
-    static constexpr int kWays = 8;
+    // Candidates looked at per search: the newest positions with the same hash.
+    static constexpr int kDepth = 8;
+    // Positions whose links are kept: a link spans less than this.
+    static constexpr std::size_t kRing = std::size_t{1} << 16;
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
-
-    // Recent positions with the four bytes found there, newest first: candidates are sifted
-    // without touching the input, and a bucket fills one cache line.
-    struct alignas(64) Bucket {
-        std::uint32_t position[kWays];
-        std::uint32_t word[kWays];
-        Bucket()
-        {
-            std::fill(std::begin(position), std::end(position), kEmpty);
-            std::fill(std::begin(word), std::end(word), 0);
-        }
-    };
 
     struct Match {
         std::size_t length = 0;
         std::size_t distance = 0;
     };
 
-    // The longest match among the bucket's candidates; pos then joins the bucket.
+    // The longest match among the newest candidates; pos then joins its chain.
     Match findAndInsert(std::size_t pos)
     {
         const std::uint8_t* data = m_in.data();
         const std::size_t limit = std::min(m_in.size() - pos, m_maxLength);
         const std::uint32_t word = load32(data + pos);
-        Bucket& bucket = m_table[hash(word)];
+        std::uint32_t& head = m_head[hash(word)];
         Match best;
-        for (int w = 0; w < kWays; ++w) {
-            const std::uint32_t cand = bucket.position[w];
-            if (cand == kEmpty)
-                break;
+        std::uint32_t cand = head;
+        for (int depth = 0; cand != kEmpty; ++depth) {
             const std::size_t distance = pos - cand;
-            if (bucket.word[w] != word || distance > m_maxDistance)
-                continue;
+            if (distance > m_maxDistance)
+                break;
             // A candidate can only win if it also matches at the current best length.
-            if (best.length && (best.length >= limit || data[cand + best.length] != data[pos + best.length]))
+            if (load32(data + cand) != word ||
+                (best.length && (best.length >= limit || data[cand + best.length] != data[pos + best.length]))) {
+                cand = next(pos, cand, depth);
                 continue;
+            }
             const std::size_t len = matchLength(data + pos, data + cand, limit);
             if (len > best.length) {
                 best.length = len;
                 best.distance = distance;
             }
+            cand = next(pos, cand, depth);
         }
-        push(bucket, pos, word);
+        link(pos, head);
         return best;
     }
 
     void insert(std::size_t pos, std::uint32_t word)
     {
-        push(m_table[hash(word)], pos, word);
+        link(pos, m_head[hash(word)]);
     }
 
-    // Newest first: the oldest candidate drops out.
-    // (Fixed-size copies through a local, which compilers keep in registers; a shifting loop
-    // tends to become a call to memmove.)
-    static void push(Bucket& bucket, std::size_t pos, std::uint32_t word)
+    // pos becomes the head of its chain, linked to the old head.
+    void link(std::size_t pos, std::uint32_t& head)
     {
-        std::uint32_t old[kWays];
-        std::memcpy(old, bucket.position, sizeof old);
-        std::memcpy(bucket.position + 1, old, sizeof old - sizeof old[0]);
-        bucket.position[0] = static_cast<std::uint32_t>(pos);
-        std::memcpy(old, bucket.word, sizeof old);
-        std::memcpy(bucket.word + 1, old, sizeof old - sizeof old[0]);
-        bucket.word[0] = word;
+        const std::size_t back = pos - head;  // huge when the chain was empty
+        m_link[pos & (m_ringSize - 1)] = back < kRing ? static_cast<std::uint16_t>(back) : 0;
+        head = static_cast<std::uint32_t>(pos);
+    }
+
+    // The candidate after cand on the chain, or kEmpty when the search ends: at its depth, at
+    // the chain's end, or where cand's link has been overwritten by a newer position.
+    std::uint32_t next(std::size_t pos, std::uint32_t cand, int depth) const
+    {
+        if (depth + 1 >= kDepth || pos - cand >= m_ringSize)
+            return kEmpty;
+        const std::uint16_t back = m_link[cand & (m_ringSize - 1)];
+        return back ? cand - back : kEmpty;
     }
 
     // A match this long is taken at once, without looking for a longer one a byte later.
@@ -172,7 +192,9 @@ private:
     std::size_t m_maxDistance;
     std::size_t m_maxLength;
     int m_hashBits;
-    std::vector<Bucket> m_table;
+    std::uint32_t* m_head;
+    std::uint16_t* m_link;
+    std::size_t m_ringSize;
 };
 
 }  // namespace korvana::lzfse::detail
