@@ -373,7 +373,10 @@ private:
             case kMagicV2: {
                 const std::uint64_t f0 = load64(p + 8), f1 = load64(p + 16), f2 = load64(p + 24);
                 const std::uint64_t lmdBytes = (f1 >> 40) & 0xfffff;
-                size = (f2 & 0xffffffff) + ((f0 >> 20) & 0xfffff) + lmdBytes;
+                const std::uint64_t headerBytes = f2 & 0xffffffff;
+                if (headerBytes < kV2FixedHeaderSize)  // cannot be a block; nor may the walk stall on it
+                    return static_cast<std::size_t>(std::min<std::uint64_t>(total, m_limit));
+                size = headerBytes + ((f0 >> 20) & 0xfffff) + lmdBytes;
                 bound = (f0 & 0xfffff) + 15 * ((f0 >> 40) & 0xfffff) + 1720 * lmdBytes;
                 break;
             }

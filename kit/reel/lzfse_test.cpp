@@ -122,7 +122,40 @@ TEST(Lzfse, MalformedStreamsAreRejected)
             EXPECT_FALSE(decoded.has_value());
         }
     }
-    EXPECT_EQ(count, 14);
+    EXPECT_EQ(count, 15);
+}
+
+// A packed block header whose sizes add up to less than the fixed header cannot be a block,
+// whatever else it declares; the decoder must say so rather than step over it without moving.
+TEST(Lzfse, BlockHeadersSmallerThanAHeaderAreRejected)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t rawBytes;
+        std::uint64_t f0, f1, f2;
+    };
+    const Case cases[] = {
+        {"every field zero", 0, 0, 0, 0},
+        {"100 literals claimed, no bytes", 100, 100, 0, 0},
+        {"header size 31, no payload", 0, 0, 0, 31},
+        {"header size 0, payload sizes 0, states set", 64, 64 | 1ull << 40, 0, 5ull << 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes stream(32, 0);
+        auto put = [&](std::size_t at, std::uint64_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                stream[at + i] = std::uint8_t(v >> (8 * i));
+        };
+        put(0, 0x32787662, 4);  // "bvx2"
+        put(4, c.rawBytes, 4);
+        put(8, c.f0, 8);
+        put(16, c.f1, 8);
+        put(24, c.f2, 8);
+        EXPECT_FALSE(unpack(stream).has_value());
+        stream.insert(stream.end(), {'b', 'v', 'x', '$'});
+        EXPECT_FALSE(unpack(stream).has_value());
+    }
 }
 
 // The same block with its header written out plainly ("bvx1"): every field as a full-width
