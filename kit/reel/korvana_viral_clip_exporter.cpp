@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -22,9 +23,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 namespace korvana {
 
@@ -98,23 +101,65 @@ struct SnapshotSurface {
     SnapshotSurface& operator=(const SnapshotSurface&) = delete;
 };
 
+// Seconds since the epoch at which this process started, from /proc; 0 when unknown.
+double processStartEpochSec()
+{
+    static const double start = [] {
+        std::ifstream stat("/proc/self/stat");
+        std::string line;
+        std::getline(stat, line);
+        // Field 22 (start time in clock ticks after boot) comes after the ")" that closes the name.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            return 0.0;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i < 22 && fields >> field;)
+            ++i;
+        unsigned long long ticks = 0;
+        if (!(fields >> ticks))
+            return 0.0;
+        std::ifstream boot("/proc/stat");
+        std::string key;
+        long long btime = 0;
+        while (boot >> key) {
+            if (key == "btime") {
+                boot >> btime;
+                break;
+            }
+            boot.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        return btime > 0 && hz > 0 ? double(btime) + double(ticks) / double(hz) : 0.0;
+    }();
+    return start;
+}
+
 // The file an export writes first: beside the target (so the final rename stays on one
-// filesystem), hidden, removed again unless it was moved over the target.
+// filesystem), hidden, removed again unless it was moved over the target. Its name,
+// ".<target>.korvana-part-<pid>-XXXXXX", tells it apart from anything else in the folder.
 class PartFile {
 public:
     explicit PartFile(const QString& target)
     {
         const QFileInfo info(target);
-        std::string pattern = QFile::encodeName(info.dir().filePath(QStringLiteral(".") + info.fileName() +
-                                                                    QStringLiteral(".XXXXXX")))
-                                  .toStdString();
+        removeStale(info);
+        std::string pattern =
+            QFile::encodeName(info.dir().filePath(prefixFor(info) + QString::number(::getpid()) + QStringLiteral("-XXXXXX")))
+                .toStdString();
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0)
             return;
-        // mkstemp makes the file private; a reel is an ordinary file, shared as the umask allows.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        // mkstemp makes the file private. A replaced file keeps its mode; a new reel is an
+        // ordinary file, shared as the umask allows.
+        struct stat replaced {};
+        if (::stat(QFile::encodeName(target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+            ::fchmod(fd, replaced.st_mode & 07777);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+        }
         ::close(fd);
         m_path = std::move(pattern);
     }
@@ -138,6 +183,39 @@ public:
     }
 
 private:
+    static QString prefixFor(const QFileInfo& target)
+    {
+        return QStringLiteral(".") + target.fileName() + QStringLiteral(".korvana-part-");
+    }
+
+    // Removes what an export of the same target that was killed left behind: our own part
+    // files, last written before this process started and by a process that is gone. A part
+    // file of an export still running, here or in another process, is left alone.
+    static void removeStale(const QFileInfo& target)
+    {
+        const double started = processStartEpochSec();
+        if (started <= 0)
+            return;
+        const QString prefix = prefixFor(target);
+        const QStringList names = target.dir().entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+        for (const QString& name : names) {
+            const QString rest = name.mid(prefix.size());
+            const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+            bool isNumber = false;
+            const long pid = rest.left(dash).toLong(&isNumber);
+            if (dash <= 0 || !isNumber || rest.size() - dash - 1 != 6 || pid <= 0)
+                continue;
+            if (pid != ::getpid() && !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+                continue;  // its writer may still be at work
+            const std::string path = QFile::encodeName(target.dir().filePath(name)).toStdString();
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+                continue;
+            if (double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9 < started)
+                ::unlink(path.c_str());
+        }
+    }
+
     std::string m_path;
 };
 

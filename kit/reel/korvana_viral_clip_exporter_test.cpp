@@ -21,6 +21,8 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 
 namespace korvana {
 namespace {
@@ -256,6 +258,67 @@ TEST_F(SmallReels, ReplaceAnExistingFile)
     ASSERT_TRUE(std::holds_alternative<ViralClipExportReceipt>(result)) << errorDescription(result).toStdString();
     EXPECT_EQ(probe(dir.filePath("taken.mp4"), "-show_entries stream=nb_read_frames")["nb_read_frames"], "3");
     EXPECT_EQ(std::get<ViralClipExportReceipt>(result).fileSizeBytes, QFileInfo(dir.filePath("taken.mp4")).size());
+}
+
+TEST_F(SmallReels, ReplacedFileKeepsItsMode)
+{
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+        SCOPED_TRACE(mode);
+        const QString path = dir.filePath("moded.mp4");
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier reel");
+        old.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        const auto result = exportVerticalReel({}, {}, kTeal, std::nullopt, 64, 64, 30, 1, target("moded.mp4"));
+        ASSERT_TRUE(std::holds_alternative<ViralClipExportReceipt>(result)) << errorDescription(result).toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
+// An export that was killed leaves its part file; the next export of the same target removes
+// it, and nothing else.
+TEST_F(SmallReels, NextExportRemovesPartFilesAKilledExportLeft)
+{
+    // A pid that is certainly gone: a child that has exited and been reaped.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const QString dead = QString::number(gone);
+    const QString alive = QString::number(::getppid());
+    const auto make = [&](const QString& name, bool old) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("partial");
+        f.close();
+        if (old) {  // written well before this process started
+            const timeval times[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+            EXPECT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+        }
+        return path;
+    };
+    const QString stale = make(".cut.mp4.korvana-part-" + dead + "-aB3xYz", true);
+    const QStringList kept = {
+        make(".cut.mp4.korvana-part-" + alive + "-aB3xYz", true),  // its writer still runs
+        make(".cut.mp4.korvana-part-" + dead + "-q1w2e3", false),  // written after this process began
+        make(".cut.mp4.korvana-part-" + dead + "-toolongname", true),
+        make(".cut.mp4.backup", true),                             // not ours
+        make(".other.mp4.korvana-part-" + dead + "-aB3xYz", true), // another target's
+        make("cut.mp4.korvana-part-" + dead + "-aB3xYz", true),
+    };
+    const auto result = exportVerticalReel({}, {}, kTeal, std::nullopt, 64, 64, 30, 1, target("cut.mp4"));
+    ASSERT_TRUE(std::holds_alternative<ViralClipExportReceipt>(result)) << errorDescription(result).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    // The export's own part file is gone too: only what was there before, plus the reel.
+    const QStringList parts = QDir(dir.path()).entryList({".cut.mp4.korvana-part-*"}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(parts.size(), 3) << parts.join(' ').toStdString();
 }
 
 TEST_F(SmallReels, WriterThatCannotBeSetUpIsReportedAndTouchesNothing)
