@@ -294,6 +294,10 @@ bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view byt
         FileDescriptor file(fd);
         if (file.get() < 0)
             return false;
+        // A value replaced keeps the mode its file had (the user or a sync engine may have set it).
+        struct stat replaced {};
+        if (::stat((m_folder / *name).c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+            ::fchmod(file.get(), replaced.st_mode & 07777);
         struct stat written {};
         if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0
             || !file.close()) {

@@ -100,6 +100,29 @@ TEST_F(CloudFolderStoreTest, KeepsOneFilePerKeyAndNothingElse)
     EXPECT_TRUE(store.synchronize());
 }
 
+// A new value is private to the user; a replaced one keeps the mode its file had, through
+// setData and update alike.
+TEST_F(CloudFolderStoreTest, ReplacedValuesKeepTheirFilesMode)
+{
+    KorvanaCloudFolderStore store(folder());
+    ASSERT_TRUE(store.setData("fresh", "v"));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder() / "fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0400)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(store.setData("k", "first"));
+        ASSERT_EQ(::chmod((folder() / "k").c_str(), mode), 0);
+        ASSERT_TRUE(store.setData("k", "second"));
+        ASSERT_EQ(::stat((folder() / "k").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        ASSERT_TRUE(store.update("k", [](const std::optional<std::string>&) { return std::string("third"); }));
+        ASSERT_EQ(::stat((folder() / "k").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(store.data("k"), "third");
+    }
+}
+
 TEST_F(CloudFolderStoreTest, RefusesAndIgnoresOversizeValues)
 {
     KorvanaCloudFolderStore store(folder());
