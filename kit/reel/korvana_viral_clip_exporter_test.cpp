@@ -437,9 +437,9 @@ TEST_F(SmallReels, CancellationLeavesTheOldFileAndRemovesThePartialOne)
     std::stop_source stop;
     auto future = KorvanaViralClipExporter::exportVerticalReelAsync({}, {}, kTeal, std::nullopt, 360, 640, 30, 1000000,
                                                                     url, stop.get_token());
-    // Wait until encoded data reaches the file beside the target, then cancel.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while ((partial().isEmpty() || QFileInfo(partial()).size() < 100000) && std::chrono::steady_clock::now() < deadline)
+    // Wait until encoded data reaches the file beside the target (or the export ends, which
+    // fails below), then cancel.
+    while ((partial().isEmpty() || QFileInfo(partial()).size() < 100000) && !future.isFinished())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_FALSE(partial().isEmpty());
     ASSERT_FALSE(future.isFinished());
