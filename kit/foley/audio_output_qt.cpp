@@ -150,17 +150,35 @@ public:
     std::string description() const override { return m_description; }
 
 private:
-    // Renders as much as the sink can take right now (on m_thread).
+    // Renders as much as the sink can take right now (on m_thread). What the sink does not
+    // accept of a write is kept and sent first the next time: rendered sound is never dropped.
     void feed()
     {
         if (!m_device)
+            return;
+        if (!sendPending())
             return;
         const qsizetype room = std::min<qsizetype>(m_sink->bytesFree(), qsizetype(m_scratch.size() * sizeof(float)));
         const size_t frames = static_cast<size_t>(room / kBytesPerFrame);
         if (frames == 0)
             return;
         m_graph.render(m_scratch.data(), frames);
-        m_device->write(reinterpret_cast<const char*>(m_scratch.data()), qint64(frames) * kBytesPerFrame);
+        const char* bytes = reinterpret_cast<const char*>(m_scratch.data());
+        const qint64 size = qint64(frames) * kBytesPerFrame;
+        const qint64 written = std::max<qint64>(m_device->write(bytes, size), 0);
+        m_pending.assign(bytes + written, bytes + size);
+    }
+
+    // Writes what an earlier write left over; true once nothing is left.
+    bool sendPending()
+    {
+        while (!m_pending.empty()) {
+            const qint64 written = m_device->write(m_pending.data(), qint64(m_pending.size()));
+            if (written <= 0)
+                return false;
+            m_pending.erase(m_pending.begin(), m_pending.begin() + written);
+        }
+        return true;
     }
 
     FoleyGraph& m_graph;
@@ -171,6 +189,7 @@ private:
     QIODevice* m_device = nullptr;  // owned by m_sink
     QTimer* m_feeder = nullptr;
     std::vector<float> m_scratch;
+    std::vector<char> m_pending;  // rendered, not yet taken by the sink
     std::string m_description;
 };
 
