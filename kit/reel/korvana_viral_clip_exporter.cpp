@@ -2,6 +2,7 @@
 #include "reel/korvana_viral_clip_exporter.h"
 
 #include "core/decimal_text.h"
+#include "core/replacing_file.h"
 #include "reel/hevc_mp4_writer.h"
 #include "reel/reel_frame_painter.h"
 
@@ -13,21 +14,12 @@
 #include <QUuid>
 
 #include <cairo.h>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 namespace korvana {
 
@@ -101,134 +93,6 @@ struct SnapshotSurface {
     SnapshotSurface& operator=(const SnapshotSurface&) = delete;
 };
 
-// Seconds since the epoch at which this process started, from /proc; 0 when unknown.
-double processStartEpochSec()
-{
-    static const double start = [] {
-        std::ifstream stat("/proc/self/stat");
-        std::string line;
-        std::getline(stat, line);
-        // Field 22 (start time in clock ticks after boot) comes after the ")" that closes the name.
-        const auto close = line.rfind(')');
-        if (close == std::string::npos)
-            return 0.0;
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        for (int i = 3; i < 22 && fields >> field;)
-            ++i;
-        unsigned long long ticks = 0;
-        if (!(fields >> ticks))
-            return 0.0;
-        std::ifstream boot("/proc/stat");
-        std::string key;
-        long long btime = 0;
-        while (boot >> key) {
-            if (key == "btime") {
-                boot >> btime;
-                break;
-            }
-            boot.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        }
-        const long hz = ::sysconf(_SC_CLK_TCK);
-        return btime > 0 && hz > 0 ? double(btime) + double(ticks) / double(hz) : 0.0;
-    }();
-    return start;
-}
-
-// The file an export writes first: beside the target (so the final rename stays on one
-// filesystem), hidden, removed again unless it was moved over the target. Its name,
-// ".<target>.korvana-part-<pid>-XXXXXX", tells it apart from anything else in the folder.
-class PartFile {
-public:
-    explicit PartFile(const QString& target)
-    {
-        const QFileInfo info(target);
-        removeStale(info);
-        std::string pattern =
-            QFile::encodeName(info.dir().filePath(prefixFor(info) + QString::number(::getpid()) + QStringLiteral("-XXXXXX")))
-                .toStdString();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            return;
-        // mkstemp makes the file private. A replaced file keeps its mode; a new reel is an
-        // ordinary file, shared as the umask allows.
-        struct stat replaced {};
-        if (::stat(QFile::encodeName(target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
-            ::fchmod(fd, replaced.st_mode & 07777);
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
-        }
-        ::close(fd);
-        m_path = std::move(pattern);
-    }
-    ~PartFile()
-    {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    bool isValid() const { return !m_path.empty(); }
-    const std::string& path() const { return m_path; }
-    // Moves the finished file over target; afterwards there is nothing left to remove.
-    bool commit(const QString& target)
-    {
-        if (::rename(m_path.c_str(), QFile::encodeName(target).constData()) != 0)
-            return false;
-        m_path.clear();
-        return true;
-    }
-
-private:
-    static QString prefixFor(const QFileInfo& target)
-    {
-        return QStringLiteral(".") + target.fileName() + QStringLiteral(".korvana-part-");
-    }
-
-    // Removes what an export of the same target that was killed left behind: our own part
-    // files, last written before this process started and by a process that is gone. A part
-    // file of an export still running, here or in another process, is left alone.
-    static void removeStale(const QFileInfo& target)
-    {
-        const double started = processStartEpochSec();
-        if (started <= 0)
-            return;
-        const QString prefix = prefixFor(target);
-        const QStringList names = target.dir().entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
-        for (const QString& name : names) {
-            const QString rest = name.mid(prefix.size());
-            const qsizetype dash = rest.indexOf(QLatin1Char('-'));
-            bool isNumber = false;
-            const long pid = rest.left(dash).toLong(&isNumber);
-            if (dash <= 0 || !isNumber || rest.size() - dash - 1 != 6 || pid <= 0)
-                continue;
-            if (pid != ::getpid() && !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-                continue;  // its writer may still be at work
-            const std::string path = QFile::encodeName(target.dir().filePath(name)).toStdString();
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
-                continue;
-            if (double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9 < started)
-                ::unlink(path.c_str());
-        }
-    }
-
-    std::string m_path;
-};
-
-// Whether the export may put its file at path: nothing there yet, or a regular file (through a
-// symbolic link too). A device, a folder or a FIFO is never replaced.
-bool mayWriteTo(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT;
-    return S_ISREG(st.st_mode);
-}
-
 // Sleeps for the given time unless a stop is requested first; false when stopped.
 bool cancellableSleep(std::chrono::milliseconds duration, std::stop_token stop)
 {
@@ -256,20 +120,13 @@ ViralClipExportResult exportVerticalReel(const QString& /*title*/, const QString
     if (path.isEmpty() || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width % 2 ||
         height % 2 || fps <= 0 || fps > std::numeric_limits<std::int32_t>::max() || frameCount < 0)
         return KorvanaViralClipError::writerCreationFailed();
-    if (!mayWriteTo(path))
+    // The user's file at the target stays as it is until the new one is complete; a device, a
+    // folder or a FIFO there is never replaced, and a link keeps pointing at the reel.
+    ReplacingFile part(QFile::encodeName(path).toStdString());
+    if (!part.isOpen())
         return KorvanaViralClipError::writerCreationFailed();
-    // A link keeps pointing at the reel: the file it names is the one replaced.
-    if (const QFileInfo info(path); info.isSymLink()) {
-        path = info.canonicalFilePath();
-        if (path.isEmpty())  // a link to nothing
-            return KorvanaViralClipError::writerCreationFailed();
-    }
-
-    // The user's file at the target stays as it is until the new one is complete.
-    PartFile part(path);
-    if (!part.isValid())
-        return KorvanaViralClipError::writerCreationFailed();
-    auto writer = HevcMp4Writer::create(part.path(), {int(width), int(height), int(fps), kAverageBitRate});
+    path = QFile::decodeName(part.target().c_str());
+    auto writer = HevcMp4Writer::create(part.temporaryPath(), {int(width), int(height), int(fps), kAverageBitRate});
     if (!writer)
         return KorvanaViralClipError::writerCreationFailed();
     if (!writer->hasBufferPool())
@@ -295,8 +152,8 @@ ViralClipExportResult exportVerticalReel(const QString& /*title*/, const QString
         return KorvanaViralClipError::finishFailed(error->empty() ? QStringLiteral("Unknown error")
                                                                   : QString::fromStdString(*error));
     writer.reset();
-    if (!part.commit(path))
-        return KorvanaViralClipError::finishFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!part.commit())
+        return KorvanaViralClipError::finishFailed(QString::fromLocal8Bit(part.error().c_str()));
 
     const QFileInfo info(path);
     ViralClipExportReceipt receipt;
