@@ -65,4 +65,21 @@ void BM_PlannerSheet4x6(benchmark::State& state)
 }
 BENCHMARK(BM_PlannerSheet4x6)->Unit(benchmark::kMillisecond);
 
+// The largest room a plan allows: 100 m each way gives every room mode of the table (1330) and
+// the most geometry below a printable size.
+void BM_PlannerSheetLargestRoom(benchmark::State& state)
+{
+    auto plan = largestSeating();
+    plan.room = {100, 100, 100, 0.4};
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("planner_bench_" + std::to_string(getpid()) + ".pdf")).string();
+    for (auto _ : state) {
+        auto error = cinequill::planner::writeMountingSheet(plan, path, {});
+        if (error)
+            state.SkipWithError(error->c_str());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PlannerSheetLargestRoom)->Unit(benchmark::kMillisecond);
+
 }  // namespace
