@@ -201,7 +201,7 @@ TEST(MountingPositions, TapeMeasureLengths)
 TEST(MountingPositions, TableOfTheDefaultRoom)
 {
     const auto positions = mountingPositions(Plan{});
-    ASSERT_EQ(positions.size(), 3u + 2u + 11u);
+    ASSERT_EQ(positions.size(), 3u + 2u + 11u + 9u);
     EXPECT_EQ(positions[0].item, "Screen bottom edge");
     EXPECT_EQ(positions[0].fromFloorM, 0.61);
     EXPECT_NEAR(positions[1].fromFloorM, 0.61 + 1.68111 / 2, 0.000005);
@@ -217,10 +217,21 @@ TEST(MountingPositions, TableOfTheDefaultRoom)
     EXPECT_EQ(positions[12].item, "TFL");
     EXPECT_NEAR(positions[12].tiltDeg.value(), -45, 1e-9);
     EXPECT_FALSE(positions[0].yawDeg.has_value());
+    // Then where absorbers go: FL, C and FR each on the left wall, the right wall, the ceiling.
+    EXPECT_EQ(positions[16].item, "FL reflection, left wall");
+    EXPECT_NEAR(positions[16].fromScreenWallM, 0.884172, 0.0000005);
+    EXPECT_EQ(positions[16].fromLeftWallM, 0);
+    EXPECT_NEAR(positions[16].fromFloorM, 1.02, 1e-12);
+    EXPECT_EQ(positions[18].item, "FL reflection, ceiling");
+    EXPECT_EQ(positions[18].fromFloorM, 3.0);
+    EXPECT_EQ(positions[24].item, "FR reflection, ceiling");
+    EXPECT_FALSE(positions[24].yawDeg.has_value());
 
     const std::string csv = mountingPositionsCsv(Plan{}, LengthUnit::Feet);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "item,from screen wall,from left wall,from floor,yaw,tilt");
     EXPECT_NE(csv.find("\nFL,\"0' 0\"\"\",\"3' 2 7/8\"\"\",\"3' 4 1/8\"\"\",+30.0°,0.0°\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n\"FL reflection, left wall\",\"2' 10 3/4\"\"\",\"0' 0\"\"\",\"3' 4 1/8\"\"\",,\n"), std::string::npos)
+        << csv;
 }
 
 }  // namespace

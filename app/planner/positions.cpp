@@ -2,6 +2,7 @@
 #include "planner/positions.h"
 
 #include "planner/geometry.h"
+#include "planner/report.h"
 #include "planner/text_format.h"
 
 #include <cmath>
@@ -51,7 +52,8 @@ std::vector<MountingPosition> mountingPositions(const Plan& plan)
         out.push_back(at("Row " + std::to_string(r) + " front edge",
                          {rowLeft, rowEyeDistance(plan, r) - s.rowPitchM / 2, rowRiser(plan, r)}));
     const Point3 mlp = mainListeningPosition(plan);
-    for (const auto& speaker : effectiveSpeakers(plan)) {
+    const std::vector<PlanSpeaker> speakers = effectiveSpeakers(plan);
+    for (const auto& speaker : speakers) {
         MountingPosition m = at(std::string(roleName(speaker.role)), {speaker.xM, speaker.yM, speaker.zM});
         const double dx = mlp.x - speaker.xM;
         const double dy = mlp.y - speaker.yM;
@@ -63,39 +65,78 @@ std::vector<MountingPosition> mountingPositions(const Plan& plan)
         m.tiltDeg = degrees(std::atan2(dz, std::sqrt(dx * dx + dy * dy)));
         out.push_back(std::move(m));
     }
+    for (const auto& r : firstReflections(plan, speakers)) {
+        const char* surface = r.surface == Surface::LeftWall    ? ", left wall"
+                              : r.surface == Surface::RightWall ? ", right wall"
+                                                                : ", ceiling";
+        std::string item(roleName(r.role));
+        item += " reflection";
+        item += surface;
+        out.push_back(at(std::move(item), r.point));
+    }
     return out;
 }
+
+namespace {
+
+// A length in eighths of an inch, the marks of a tape measure; nothing beyond any tape measure
+// (and beyond what counts in eighths of an inch exactly).
+std::optional<long long> eighthsOfAnInch(double metres)
+{
+    if (!std::isfinite(metres) || std::abs(metres) > 1e9)
+        return std::nullopt;
+    return std::llround(metres / kMetresPerInch * 8);
+}
+
+// " 3/8" of a count of eighths, or nothing for a whole inch.
+void appendFraction(std::string& out, long long eighths)
+{
+    long long numerator = std::llabs(eighths) % 8;
+    long long denominator = 8;
+    if (numerator == 0)
+        return;
+    while (numerator % 2 == 0) {
+        numerator /= 2;
+        denominator /= 2;
+    }
+    out += ' ';
+    out += std::to_string(numerator);
+    out += '/';
+    out += std::to_string(denominator);
+}
+
+}  // namespace
 
 std::string formatLength(double metres, LengthUnit unit)
 {
     if (unit == LengthUnit::Metres)
         return fixed(metres, 3) + " m";
-    // Beyond any tape measure (and beyond what counts in eighths of an inch exactly).
-    if (!std::isfinite(metres) || std::abs(metres) > 1e9)
+    const auto eighths = eighthsOfAnInch(metres);
+    if (!eighths)
         return "–";
-    // Feet, inches and eighths of an inch, the marks of a tape measure.
-    const long long eighths = std::llround(metres / kMetresPerInch * 8);
-    const long long magnitude = std::llabs(eighths);
-    const long long feet = magnitude / 96;
-    const long long inches = magnitude % 96 / 8;
-    long long numerator = magnitude % 8;
-    long long denominator = 8;
-    while (numerator != 0 && numerator % 2 == 0) {
-        numerator /= 2;
-        denominator /= 2;
-    }
+    // Feet, inches and eighths of an inch.
+    const long long magnitude = std::llabs(*eighths);
     // Appended piece by piece: g++ 12 at -O3 misreads "literal" + std::string&& as an
     // overlapping copy.
-    std::string out = eighths < 0 ? "-" : "";
-    out += std::to_string(feet);
+    std::string out = *eighths < 0 ? "-" : "";
+    out += std::to_string(magnitude / 96);
     out += "' ";
-    out += std::to_string(inches);
-    if (numerator != 0) {
-        out += ' ';
-        out += std::to_string(numerator);
-        out += '/';
-        out += std::to_string(denominator);
-    }
+    out += std::to_string(magnitude % 96 / 8);
+    appendFraction(out, *eighths);
+    out += '"';
+    return out;
+}
+
+std::string formatClearance(double metres, LengthUnit unit)
+{
+    if (unit == LengthUnit::Metres)
+        return signedFixed(metres, 3);
+    const auto eighths = eighthsOfAnInch(metres);
+    if (!eighths)
+        return "–";
+    std::string out = *eighths < 0 ? "-" : *eighths > 0 ? "+" : "";
+    out += std::to_string(std::llabs(*eighths) / 8);
+    appendFraction(out, *eighths);
     out += '"';
     return out;
 }

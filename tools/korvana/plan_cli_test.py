@@ -159,7 +159,11 @@ class PlanCommandTest(unittest.TestCase):
                 rows = [r for r in __import__("csv").reader(csv.splitlines())][1:]
                 self.assertEqual([r[0] for r in rows][:6], ["Screen bottom edge", "Screen centre", "Projector lens",
                                                           "Row 1 front edge", "Row 2 front edge", "Row 3 front edge"])
-                self.assertEqual(len(rows), 6 + len(CUSTOM["speakers"]))
+                # Then the speakers, then where absorbers go: each front speaker's first reflections.
+                fronts = [sp["role"] for sp in CUSTOM["speakers"] if sp["role"] in ("FL", "C", "FR")]
+                self.assertEqual(len(rows), 6 + len(CUSTOM["speakers"]) + 3 * len(fronts))
+                self.assertEqual([r[0] for r in rows][-3:], ["FR reflection, left wall", "FR reflection, right wall",
+                                                            "FR reflection, ceiling"])
                 for row in rows:
                     for cell in row:
                         self.assertIn(cell, table, f"{row[0]}: {cell}")
@@ -170,6 +174,14 @@ class PlanCommandTest(unittest.TestCase):
                     self.assertIn("9' 2 1/4\"", self.page_text(pdf, 1))
                 checks = self.page_text(pdf, 3)
                 report = json.loads(run("plan", "check", self.write_plan(CUSTOM), "--json").stdout)
+                # Page 3 in the sheet's units too: no length in metres on the sheet in feet.
+                if units == "m":
+                    self.assertIn("throw 4.124 m + body 0.500 m in a 6.000 m room", checks)
+                    self.assertIn("Clearances in metres", checks)
+                else:
+                    self.assertIn("throw 13' 6 3/8\" + body 1' 7 5/8\" in a 19' 8 1/4\" room", checks)
+                    self.assertIn("Clearances in inches", checks)
+                    self.assertIsNone(re.search(r"\d\.\d{3}( m)?\b", checks), checks)
                 self.assertIn(f"Schroeder {report['schroederHz']:.1f} Hz", checks)
                 self.assertIn("R3 S4", checks)
 

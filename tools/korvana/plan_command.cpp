@@ -134,7 +134,7 @@ int runSheet(korvana::cli::Args args)
         return 1;
     if (output) {
         if (const auto error = planner::writeMountingSheet(*plan, *output, sheet)) {
-            std::fprintf(stderr, "korvana plan: %s: %s\n", output->c_str(), error->c_str());
+            std::fprintf(stderr, "korvana plan: %s\n", error->c_str());
             return 1;
         }
     }

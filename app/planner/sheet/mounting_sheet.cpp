@@ -2,6 +2,7 @@
 #include "planner/sheet/mounting_sheet.h"
 
 #include "planner/report.h"
+#include "planner/sheet/sheet_output.h"
 #include "planner/sheet/sheet_pages.h"
 
 #include <cairo-pdf.h>
@@ -10,14 +11,12 @@
 #include <locale.h>
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 
 namespace cinequill::planner {
 
 namespace {
-
-// Paper sizes in PDF points.
-constexpr sheet::PageSize kA4{595.2756, 841.8898};
-constexpr sheet::PageSize kLetter{612, 792};
 
 // The value of a glibc locale item for the category as the environment sets it, leaving the
 // program's own locale untouched.
@@ -57,37 +56,34 @@ LengthUnit localeUnits()
     return system == 2 ? LengthUnit::Feet : LengthUnit::Metres;
 }
 
-std::optional<std::string> writeMountingSheet(const Plan& plan, const std::string& path, const SheetOptions& options)
+std::optional<std::string> writeMountingSheet(const Plan& plan, const std::string& path, const SheetOptions& options,
+                                              const SheetProgress& progress)
 {
-    const sheet::PageSize page = options.paper == PaperSize::A4 ? kA4 : kLetter;
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), page.width, page.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        const std::string why = cairo_status_to_string(cairo_surface_status(surface));
-        cairo_surface_destroy(surface);
-        return "cannot write the sheet: " + why;
-    }
+    if (const auto refused = validatePlan(plan))
+        return "the plan is refused: " + *refused;
+    const PlanReport report = computeReport(plan);
+    const sheet::PageSize page = sheet::pageOf(options.paper);
+    sheet::SurfaceFile out(path, sheet::SurfaceFile::Kind::Pdf, page.width, page.height);
+    cairo_t* cr = out.context();
+    if (!cr)
+        return out.error();
+    cairo_surface_t* surface = cairo_get_target(cr);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Mounting sheet");
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Cinequill 3D room planner");
-    cairo_t* cr = cairo_create(surface);
 
-    const PlanReport report = computeReport(plan);
-    sheet::drawingsPage(cr, plan, report, options, page);
-    cairo_show_page(cr);
-    sheet::positionsPage(cr, plan, options, page);
-    cairo_show_page(cr);
-    sheet::checksPage(cr, plan, report, page);
-    cairo_show_page(cr);
-
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (drawn != CAIRO_STATUS_SUCCESS)
-        return std::string("cannot draw the sheet: ") + cairo_status_to_string(drawn);
-    if (finished != CAIRO_STATUS_SUCCESS)
-        return std::string("cannot write the sheet: ") + cairo_status_to_string(finished);
-    return std::nullopt;
+    const std::function<void()> pages[] = {
+        [&] { sheet::drawingsPage(cr, plan, report, options, page); },
+        [&] { sheet::positionsPage(cr, plan, options, page); },
+        [&] { sheet::checksPage(cr, plan, report, options, page); },
+    };
+    const int count = static_cast<int>(std::size(pages));
+    for (int i = 0; i < count; ++i) {
+        pages[i]();
+        cairo_show_page(cr);
+        if (progress && !progress(i + 1, count))
+            return path + ": stopped before the sheet was complete";
+    }
+    return out.commit();
 }
 
 }  // namespace cinequill::planner

@@ -6,8 +6,10 @@
 #include "planner/sheet/sheet_pages.h"
 #include "planner/text_format.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace cinequill::planner::sheet {
 
@@ -18,9 +20,9 @@ std::string mark(bool ok)
     return ok ? "✓" : "✗";
 }
 
-std::string clearanceCell(const std::optional<double>& value)
+std::string clearanceCell(const std::optional<double>& value, LengthUnit unit)
 {
-    return value ? mark(clears(*value)) + " " + signedFixed(*value, 3) : "–";
+    return value ? mark(clears(*value)) + " " + formatClearance(*value, unit) : "–";
 }
 
 // "R2 S3".
@@ -65,47 +67,78 @@ Colour modeColour(ModeKind kind)
     return kGood;
 }
 
-double seatTable(cairo_t* cr, const PlanReport& report, double y)
+double seatTable(cairo_t* cr, const PlanReport& report, LengthUnit unit, double y, PageSize page)
 {
     const double size = 7;
-    struct Column {
-        double x;
-        const char* title;
+    const double offSize = 5.5;
+    constexpr int kColumns = 11;
+    const char* titles[kColumns] = {"Seat",      "Angle",   "THX",       "SMPTE",    "Top",              "Sight up",
+                                    "Sight rec.", "Beam up", "Beam rec.", "Standing", "Speakers in range"};
+    struct Row {
+        std::string cells[kColumns];
+        std::string misses;
     };
-    const Column columns[] = {{kMargin, "Seat"},          {kMargin + 30, "Angle"},      {kMargin + 64, "THX"},
-                              {kMargin + 88, "SMPTE"},      {kMargin + 118, "Top"},       {kMargin + 160, "Sight up"},
-                              {kMargin + 202, "Sight rec."}, {kMargin + 246, "Beam up"},   {kMargin + 288, "Beam rec."},
-                              {kMargin + 330, "Standing"}, {kMargin + 374, "Speakers in range"}};
-    setColour(cr, kInk);
-    for (const auto& c : columns)
-        text(cr, c.x, y, c.title, size, Align::Left, true);
-    y += 3;
-    line(cr, kMargin, y, kMargin + 515, y, 0.5, kInk);
-    y += 10;
+    std::vector<Row> rows;
     for (const auto& seat : report.seats) {
+        auto [count, misses] = speakersCell(seat);
+        rows.push_back({{seatName(seat), fixed(seat.viewingAngleDeg, 1) + "°", mark(seat.thx), mark(seat.smpte),
+                         mark(seat.topElevationOk) + " " + fixed(seat.topElevationDeg, 1) + "°",
+                         clearanceCell(seat.sightlineClearanceM.upright, unit),
+                         clearanceCell(seat.sightlineClearanceM.reclined, unit),
+                         clearanceCell(seat.beamClearanceM.upright, unit), clearanceCell(seat.beamClearanceM.reclined, unit),
+                         clearanceCell(seat.beamClearanceM.standing, unit), count},
+                        std::move(misses)});
+    }
+    // Each column as wide as its widest cell, so lengths in feet and inches fit as metres do.
+    double x[kColumns];
+    x[0] = kMargin;
+    for (int i = 0; i + 1 < kColumns; ++i) {
+        double widest = textWidth(cr, titles[i], size, true);
+        for (const auto& row : rows)
+            widest = std::max(widest, textWidth(cr, row.cells[i], size));
+        x[i + 1] = x[i] + widest + 7;
+    }
+    const double right = page.width - kMargin;
+    setColour(cr, kInk);
+    for (int i = 0; i < kColumns; ++i)
+        text(cr, x[i], y, titles[i], size, Align::Left, true);
+    y += 3;
+    line(cr, kMargin, y, right, y, 0.5, kInk);
+    y += 10;
+    for (const auto& row : rows) {
         setColour(cr, kInk);
-        const std::string cells[] = {
-            seatName(seat),
-            fixed(seat.viewingAngleDeg, 1) + "°",
-            mark(seat.thx),
-            mark(seat.smpte),
-            mark(seat.topElevationOk) + " " + fixed(seat.topElevationDeg, 1) + "°",
-            clearanceCell(seat.sightlineClearanceM.upright),
-            clearanceCell(seat.sightlineClearanceM.reclined),
-            clearanceCell(seat.beamClearanceM.upright),
-            clearanceCell(seat.beamClearanceM.reclined),
-            clearanceCell(seat.beamClearanceM.standing),
-        };
-        for (int i = 0; i < 10; ++i)
-            text(cr, columns[i].x, y, cells[i], size);
-        const auto [count, misses] = speakersCell(seat);
-        text(cr, columns[10].x, y, count, size);
-        if (!misses.empty())
-            text(cr, columns[10].x + 30, y, "off: " + misses, 5.5);
+        for (int i = 0; i < kColumns; ++i)
+            text(cr, x[i], y, row.cells[i], size);
+        if (!row.misses.empty()) {
+            // The roles out of range after the count, on as many lines as they need.
+            const double from = x[kColumns - 1] + textWidth(cr, row.cells[kColumns - 1], size) + 5;
+            std::string lineText = "off:";
+            double lineY = y;
+            std::size_t start = 0;
+            while (start < row.misses.size()) {
+                std::size_t end = row.misses.find(' ', start);
+                if (end == std::string::npos)
+                    end = row.misses.size();
+                const std::string role = row.misses.substr(start, end - start);
+                start = end + 1;
+                const std::string longer = lineText.empty() ? role : lineText + " " + role;
+                if (from + textWidth(cr, longer, offSize) <= right || lineText.empty() || lineText == "off:") {
+                    lineText = longer;
+                    continue;
+                }
+                text(cr, from, lineY, lineText, offSize);
+                lineText = role;
+                lineY += 7;
+            }
+            text(cr, from, lineY, lineText, offSize);
+            y = lineY;
+        }
         y += 10.5;
     }
     return y;
 }
+
+constexpr double kTickWidth = 0.8;
 
 void modePlot(cairo_t* cr, const PlanReport& report, double left, double top, double right)
 {
@@ -119,9 +152,17 @@ void modePlot(cairo_t* cr, const PlanReport& report, double left, double top, do
         text(cr, left, top + i * laneHeight + laneHeight / 2 + 2.5, lanes[i], 7, Align::Left, true);
         line(cr, plotLeft, top + (i + 1) * laneHeight, right, top + (i + 1) * laneHeight, 0.3, kLightGrey);
     }
+    // One tick per printable width of each lane: modes closer than a tick's width would print as
+    // one anyway, and a large room has more than a thousand of them.
+    double lastTick[3] = {-1e9, -1e9, -1e9};
     for (const auto& m : report.roomModes) {
-        const double lane = top + static_cast<int>(m.kind) * laneHeight;
-        line(cr, fx(m.frequencyHz), lane + 3, fx(m.frequencyHz), lane + laneHeight - 3, 0.8, modeColour(m.kind));
+        const int kind = static_cast<int>(m.kind);
+        const double x = fx(m.frequencyHz);
+        if (x - lastTick[kind] < kTickWidth)
+            continue;
+        lastTick[kind] = x;
+        const double lane = top + kind * laneHeight;
+        line(cr, x, lane + 3, x, lane + laneHeight - 3, kTickWidth, modeColour(m.kind));
     }
     const double bottom = top + 3 * laneHeight;
     outline(cr, plotLeft, top, width, 3 * laneHeight, 0.6, kInk);
@@ -144,15 +185,16 @@ void modePlot(cairo_t* cr, const PlanReport& report, double left, double top, do
 
 }  // namespace
 
-void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, PageSize page)
+void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const SheetOptions& options, PageSize page)
 {
+    const LengthUnit unit = options.units;
     pageHeader(cr, page, 3, "Seat checks and room modes");
     double y = 64;
     const auto& p = report.projector;
     setColour(cr, kInk);
     const std::string summary[] = {
-        mark(p.fitsInRoom) + " projector fits: throw " + fixed(p.throwDistanceM, 3) + " m + body " +
-            fixed(plan.projector.bodyDepthM, 3) + " m in a " + fixed(plan.room.lengthM, 3) + " m room",
+        mark(p.fitsInRoom) + " projector fits: throw " + formatLength(p.throwDistanceM, unit) + " + body " +
+            formatLength(plan.projector.bodyDepthM, unit) + " in a " + formatLength(plan.room.lengthM, unit) + " room",
         mark(p.lensShiftOk) + " lens shift " + signedFixed(p.lensShiftPct, 1) + " % (lens allows ±" +
             fixed(plan.projector.lensShiftMaxPct, 0) + " %)",
         mark(p.brightnessOk) + " brightness " + fixed(p.brightnessFL, 1) + " fL = " + fixed(p.brightnessNits, 1) +
@@ -167,7 +209,7 @@ void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, PageSiz
             continue;
         text(cr, kMargin, y,
              mark(row.riserM >= *row.riserNeededM) + " row " + std::to_string(row.row) + " riser " +
-                 fixed(row.riserM, 3) + " m, needs " + fixed(*row.riserNeededM, 3) + " m to see over row " +
+                 formatLength(row.riserM, unit) + ", needs " + formatLength(*row.riserNeededM, unit) + " to see over row " +
                  std::to_string(row.row - 1),
              8);
         y += 11;
@@ -179,11 +221,12 @@ void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, PageSiz
          6.5);
     y += 9;
     text(cr, kMargin, y,
-         "Clearances in metres over the head in front and under the beam (≥ 0 clears; – nobody in front, or not "
-         "under the beam). Speakers: within their role's angles.",
+         std::string("Clearances in ") + (unit == LengthUnit::Metres ? "metres" : "inches") +
+             " over the head in front and under the beam (≥ 0 clears; – nobody in front, or not under the beam). "
+             "Speakers: within their role's angles.",
          6.5);
     y += 16;
-    y = seatTable(cr, report, y);
+    y = seatTable(cr, report, unit, y, page);
 
     y += 22;
     setColour(cr, kInk);

@@ -86,18 +86,11 @@ void outline(cairo_t* cr, double x, double y, double w, double h, double width, 
     cairo_stroke(cr);
 }
 
-void dimension(cairo_t* cr, double x1, double y1, double x2, double y2, double metres, LengthUnit unit)
+void dimensionLine(cairo_t* cr, double x1, double y1, double x2, double y2)
 {
     line(cr, x1, y1, x2, y2, 0.6, kGrey);
     arrowHead(cr, x1, y1, x2, y2);
     arrowHead(cr, x2, y2, x1, y1);
-    const std::string label = formatLength(metres, unit);
-    const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
-    // A white band under the label keeps it readable across the line.
-    const double w = textWidth(cr, label, 7);
-    rectangle(cr, mx - w / 2 - 1.5, my - 4.5, w + 3, 9, {1, 1, 1});
-    setColour(cr, kInk);
-    text(cr, mx, my + 2.5, label, 7, Align::Centre);
 }
 
 void scaleBar(cairo_t* cr, double x, double y, double pointsPerMetre, LengthUnit unit)

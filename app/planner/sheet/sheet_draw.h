@@ -39,9 +39,9 @@ void line(cairo_t* cr, double x1, double y1, double x2, double y2, double width,
 void rectangle(cairo_t* cr, double x, double y, double w, double h, Colour fill);
 void outline(cairo_t* cr, double x, double y, double w, double h, double width, Colour c);
 
-// A dimension line between two page points with arrow ends and its length, in the sheet's
-// units, written at its middle (beside it for vertical lines).
-void dimension(cairo_t* cr, double x1, double y1, double x2, double y2, double metres, LengthUnit unit);
+// A dimension line between two page points with arrow ends (its label is placed with the
+// drawing's other labels, see sheet_labels.h).
+void dimensionLine(cairo_t* cr, double x1, double y1, double x2, double y2);
 
 // A scale bar with its left end at (x, y), for scale points per metre.
 void scaleBar(cairo_t* cr, double x, double y, double pointsPerMetre, LengthUnit unit);

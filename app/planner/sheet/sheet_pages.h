@@ -17,6 +17,12 @@ struct PageSize {
 
 inline constexpr double kMargin = 40;
 
+// The paper's size in PDF points.
+constexpr PageSize pageOf(PaperSize paper)
+{
+    return paper == PaperSize::A4 ? PageSize{595.2756, 841.8898} : PageSize{612, 792};
+}
+
 // The paper scale 1:N both drawings of page 1 use: the plainest architect's scale at which the
 // plan view and the section fit the page one above the other.
 int drawingScale(const Plan& plan, PageSize page);
@@ -24,7 +30,7 @@ double pointsPerMetre(int scale);
 
 void drawingsPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const SheetOptions& options, PageSize page);
 void positionsPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, PageSize page);
-void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, PageSize page);
+void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const SheetOptions& options, PageSize page);
 
 // The page's title line and its number.
 void pageHeader(cairo_t* cr, PageSize page, int number, const std::string& title);

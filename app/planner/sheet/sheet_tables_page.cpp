@@ -5,6 +5,8 @@
 #include "planner/sheet/sheet_pages.h"
 #include "planner/text_format.h"
 
+#include <algorithm>
+
 namespace cinequill::planner::sheet {
 
 void pageHeader(cairo_t* cr, PageSize page, int number, const std::string& title)
@@ -32,13 +34,22 @@ void positionsPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, P
              "Speakers aim at the main listening position: " + formatLength(mlp.y, unit) + " from the screen wall, " +
                  formatLength(mlp.x, unit) + " from the left wall, " + formatLength(mlp.z, unit) + " up.",
              std::string("Yaw 0° faces the back wall, + turns toward the right wall; tilt + points up."),
+             std::string("A reflection is where the sound of a front speaker bounces off a side wall or the ceiling "
+                         "toward the main"),
+             std::string("listening position: the place for an absorber."),
          }) {
         text(cr, kMargin, y, note, size);
         y += 12;
     }
     y += 12;
 
-    const double columns[] = {kMargin, kMargin + 120, kMargin + 210, kMargin + 300, kMargin + 390, kMargin + 450};
+    const std::vector<MountingPosition> positions = mountingPositions(plan);
+    // The item column as wide as its longest name.
+    double itemWidth = textWidth(cr, "Item", size, true);
+    for (const auto& m : positions)
+        itemWidth = std::max(itemWidth, textWidth(cr, m.item, 9, true));
+    const double first = kMargin + itemWidth + 12;
+    const double columns[] = {kMargin, first, first + 85, first + 170, first + 250, first + 300};
     const char* headings[] = {"", "from screen wall", "from left wall", "from floor", "yaw", "tilt"};
     for (int i = 1; i < 6; ++i)
         text(cr, columns[i] + (i < 4 ? 80 : 50), y, headings[i], size, Align::Right, true);
@@ -47,7 +58,7 @@ void positionsPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, P
     line(cr, kMargin, y, page.width - kMargin, y, 0.6, kInk);
     y += 13;
     int index = 0;
-    for (const auto& m : mountingPositions(plan)) {
+    for (const auto& m : positions) {
         if (index++ % 2 == 1)
             rectangle(cr, kMargin, y - 9.5, page.width - 2 * kMargin, 13, {0.94, 0.94, 0.94});
         setColour(cr, kInk);
