@@ -5,13 +5,16 @@ mounting sheet read back with poppler (pdftotext for its text, pdftoppm for page
 
 usage: plan_cli_test.py PATH-TO-KORVANA
 """
+import html
 import json
+import math
 import os
 import re
 import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plan_report_check  # noqa: E402
@@ -58,6 +61,46 @@ def read_ppm(data):
         fields.append(data[i:j])
         i = j
     return int(fields[1]), int(fields[2]), data[i + 1:]
+
+
+def page_one_pixels(pdf):
+    """Page 1 at 72 dpi: one pixel per point."""
+    return read_ppm(subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", pdf], capture_output=True,
+                                   check=True).stdout)
+
+
+def wall_lines(image, room, per_metre):
+    """The plan view's screen and back walls and the section's ceiling and floor: rows of the
+    page crossed by a long black run (below the header's rule), in groups of neighbouring rows,
+    whose run is the room's width (plan) or length (section) plus the line's width. Each group
+    is a list of (y, first x, last x), top to bottom."""
+    width, height, rgb = image
+    pixel = lambda x, y: rgb[3 * (y * width + x):3 * (y * width + x) + 3]
+    groups = []
+    for y in range(60, height):
+        run_start, best = None, (0, 0, 0)
+        for x in range(width):
+            if max(pixel(x, y)) < 80:
+                run_start = x if run_start is None else run_start
+                if x - run_start + 1 > best[0]:
+                    best = (x - run_start + 1, run_start, x)
+            else:
+                run_start = None
+        if best[0] > 100:
+            if not groups or y > groups[-1][-1][0] + 1:
+                groups.append([])
+            groups[-1].append((y, best[1], best[2]))
+    longest = lambda group: max(g[2] - g[1] + 1 for g in group)
+    spanning = lambda metres: [g for g in groups if abs(longest(g) - (metres * per_metre + 2.5)) <= 3]
+    return spanning(room["widthM"]), spanning(room["lengthM"])
+
+
+def words(pdf, page):
+    """Every word of a page with its box in points: (x0, y0, x1, y1, text)."""
+    out = subprocess.run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), pdf, "-"], capture_output=True,
+                         check=True).stdout.decode()
+    found = re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', out)
+    return [(float(a), float(b), float(c), float(d), html.unescape(t)) for a, b, c, d, t in found]
 
 
 def run(*args, stdin=b"", env=None):
@@ -188,36 +231,14 @@ class PlanCommandTest(unittest.TestCase):
     def test_sheet_page_one_draws_walls_and_rows_to_scale(self):
         pdf, _ = self.sheet("m")
         scale = int(re.search(r"Scale 1:(\d+)", self.page_text(pdf, 1)).group(1))
-        ppm = subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", pdf], capture_output=True,
-                             check=True).stdout
-        width, height, rgb = read_ppm(ppm)
+        width, height, rgb = page_one_pixels(pdf)
         pixel = lambda x, y: rgb[3 * (y * width + x):3 * (y * width + x) + 3]
         per_metre = 72 / (0.0254 * scale)
         room, seating = CUSTOM["room"], CUSTOM["seating"]
-
-        # Wall lines: rows of the page crossed by a long black run (below the header's rule), in
-        # groups of neighbouring rows; a wall's run is the room's size plus the line's width.
-        groups = []
-        for y in range(60, height):
-            run_start, best = None, (0, 0, 0)
-            for x in range(width):
-                if max(pixel(x, y)) < 80:
-                    run_start = x if run_start is None else run_start
-                    if x - run_start + 1 > best[0]:
-                        best = (x - run_start + 1, run_start, x)
-                else:
-                    run_start = None
-            if best[0] > 100:
-                if not groups or y > groups[-1][-1][0] + 1:
-                    groups.append([])
-                groups[-1].append((y, best[1], best[2]))
-        centre = lambda group: sum(g[0] for g in group) / len(group)
-        longest = lambda group: max(g[2] - g[1] + 1 for g in group)
-        spanning = lambda metres: [g for g in groups if abs(longest(g) - (metres * per_metre + 2.5)) <= 3]
-        plan_walls = spanning(room["widthM"])
-        section_walls = spanning(room["lengthM"])
+        plan_walls, section_walls = wall_lines((width, height, rgb), room, per_metre)
         self.assertEqual(len(plan_walls), 2, "the plan view's screen wall and back wall, the room's width apart")
         self.assertEqual(len(section_walls), 2, "the section's ceiling and floor, the room's length apart")
+        centre = lambda group: sum(g[0] for g in group) / len(group)
         top, bottom = centre(plan_walls[0]), centre(plan_walls[1])
         self.assertAlmostEqual(bottom - top, room["lengthM"] * per_metre, delta=2)
         self.assertAlmostEqual(centre(section_walls[1]) - centre(section_walls[0]), room["heightM"] * per_metre,
@@ -247,6 +268,193 @@ class PlanCommandTest(unittest.TestCase):
         row_width = seating["seatsPerRow"] * seating["seatWidthM"]
         self.assertAlmostEqual(min(seat_xs) - origin_x, (room["widthM"] - row_width) / 2 * per_metre, delta=3)
         self.assertAlmostEqual(max(seat_xs) - origin_x, (room["widthM"] + row_width) / 2 * per_metre, delta=3)
+
+    def test_sheet_page_one_labels_stay_clear(self):
+        """Rooms whose labels used to collide: no two words of page 1 overprint, the risers'
+        heights stay above the section's floor, and a lens beyond the back wall is a note, not a
+        dimension cut at the wall."""
+        plans = {
+            "default": ({}, "m"),
+            "narrow": ({"room": {"lengthM": 6, "widthM": 3.2, "heightM": 2.5}, "screen": {"diagonalIn": 100, "bottomM": 0.5},
+                        "projector": {"lensHeightM": 2.3},
+                        "seating": {"seatWidthM": 0.7, "firstRowM": 2.8, "rowPitchM": 1.5}}, "m"),
+            "deep, 4 rows of 6": ({"room": {"lengthM": 14, "widthM": 6, "heightM": 3.5},
+                                   "seating": {"rows": 4, "seatsPerRow": 6, "seatWidthM": 0.8, "firstRowM": 4,
+                                               "rowPitchM": 1.6, "risersM": [0, 0.25, 0.5, 0.75]}}, "m"),
+            "4 rows of 6 under the beam": ({"room": {"lengthM": 8.5}, "projector": {"throwRatio": 2.0},
+                                            "seating": {"rows": 4, "seatsPerRow": 6, "seatWidthM": 0.8, "firstRowM": 3.0,
+                                                        "rowPitchM": 1.4, "risersM": [0, 0.3, 0.6, 0.9],
+                                                        "primaryRow": 2}}, "ft"),
+            "long throw": ({"projector": {"throwRatio": 2.5}}, "m"),
+            "custom": (CUSTOM, "ft"),
+        }
+        defaults = json.loads(run("plan", "example").stdout)
+        for name, (doc, units) in plans.items():
+            with self.subTest(plan=name):
+                pdf = os.path.join(self.dir.name, "labels.pdf")
+                result = run("plan", "sheet", self.write_plan(doc), "-o", pdf, "--units", units, "--paper", "a4")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                page = words(pdf, 1)
+                for i, a in enumerate(page):
+                    for b in page[i + 1:]:
+                        # Boxes of neighbouring lines may share a hairline.
+                        w = min(a[2], b[2]) - max(a[0], b[0]) - 0.6
+                        h = min(a[3], b[3]) - max(a[1], b[1]) - 0.6
+                        self.assertFalse(w > 0 and h > 0, f"{a[4]!r} overprints {b[4]!r}")
+
+                plan = merged(defaults, doc)
+                if units == "m":
+                    scale = int(re.search(r"Scale 1:(\d+)", self.page_text(pdf, 1)).group(1))
+                    _, section_walls = wall_lines(page_one_pixels(pdf), plan["room"], 72 / (0.0254 * scale))
+                    self.assertEqual(len(section_walls), 2)
+                    floor_top = section_walls[1][0][0]
+                    risers = {f"{r:.3f}" for r in plan["seating"]["risersM"][:plan["seating"]["rows"]] if r > 0}
+                    riser_words = [wd for wd in page if wd[4] in risers and wd[1] > section_walls[0][0][0]]
+                    self.assertEqual(len(riser_words), len(risers), risers)
+                    for wd in riser_words:
+                        self.assertLessEqual(wd[3], floor_top + 0.5, f"riser {wd[4]} reaches under the floor line")
+
+                text = self.page_text(pdf, 1)
+                if name == "long throw":
+                    self.assertIn("Projector lens 0.072 m beyond the back wall (throw 7.472 m)", text)
+                    self.assertEqual(text.count("7.472"), 2, "only in the notes of the two views")
+                else:
+                    self.assertNotIn("beyond the back wall", text)
+
+    def test_svg_drawings_are_to_scale_with_each_label_at_its_speaker(self):
+        """The SVG is measured in millimetres; the room's outline measures the room at the
+        sheet's scale; every speaker's mark sits at its position through that transform, and
+        the label nearest each mark reads its role. Cairo writes text as glyph outlines, so a
+        label is read by its glyphs: the speaker labels' glyph runs must spell the roles under
+        one consistent glyph-per-letter assignment."""
+        plan = self.write_plan(CUSTOM)
+        report = json.loads(run("plan", "check", plan, "--json").stdout)
+        scale = int(re.search(r"Scale 1:(\d+)", self.page_text(self.sheet("m")[0], 1)).group(1))
+        mm_per_metre = 1000 / scale
+        room = CUSTOM["room"]
+        for view, across, down in (("plan", "widthM", "lengthM"), ("section", "lengthM", "heightM")):
+            with self.subTest(view=view):
+                svg = os.path.join(self.dir.name, f"{view}.svg")
+                result = run("plan", "svg", plan, "-o", svg, "--view", view, "--units", "m", "--paper", "a4")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                drawing = svg_drawing(svg)
+                self.assertAlmostEqual(drawing["width"], drawing["viewBox"][2], places=3)
+                self.assertAlmostEqual(drawing["height"], drawing["viewBox"][3], places=3)
+                walls = [b for style, b in drawing["paths"] if "stroke-width:2.5;" in style and "stroke:rgb(0%,0%,0%)" in style]
+                self.assertEqual(len(walls), 1, "one room outline")
+                x0, y0, x1, y1 = walls[0]
+                self.assertAlmostEqual(x1 - x0, room[across] * mm_per_metre, delta=0.02)
+                self.assertAlmostEqual(y1 - y0, room[down] * mm_per_metre, delta=0.02)
+                self.assertTrue(0 < x0 and x1 < drawing["width"] and 0 < y0 and y1 < drawing["height"])
+                if view != "plan":
+                    continue
+
+                squares = [b for style, b in drawing["paths"] if "fill:rgb(72%,10%,12%)" in style]
+                centres = [((a + c) / 2, (b + d) / 2) for a, b, c, d in squares]
+                self.assertEqual(len(centres), len(report["speakers"]))
+                for sp in report["speakers"]:
+                    want = (x0 + sp["xM"] * mm_per_metre, y0 + sp["yM"] * mm_per_metre)
+                    nearest = min(centres, key=lambda c: math.dist(c, want))
+                    self.assertLess(math.dist(nearest, want), 0.02, sp["role"])
+
+                runs = [r for colour, r in drawing["glyph_runs"] if colour == "rgb(72%,10%,12%)"]
+                roles = [sp["role"] for sp in report["speakers"]]
+                spelled = spell(runs, roles)
+                self.assertIsNotNone(spelled, "the speaker labels do not spell the roles")
+                # The role names read the same with L and R, or S and B, swapped throughout: the
+                # glyphs' own shapes tell those apart. L, T and F are straight lines only, with
+                # more corners in that order; C, S, R and B have curves, R and B more contours.
+                shape = {}
+                for glyphs, role in zip(runs, spelled):
+                    for (glyph, _, _), letter in zip(glyphs, role):
+                        outline = drawing["glyphs"][glyph.lstrip("#")]
+                        shape[letter] = ("C " in outline, outline.count("M"), outline.count("L"))
+                self.assertEqual([shape[c][0] for c in "LTFCSRB"], [False] * 3 + [True] * 4, shape)
+                self.assertLess(shape["L"][2], shape["T"][2])
+                self.assertLess(shape["T"][2], shape["F"][2])
+                self.assertLess(shape["S"][1], shape["R"][1])
+                self.assertLess(shape["R"][1], shape["B"][1])
+                for glyphs, role in zip(runs, spelled):
+                    middle = (sum(g[1] for g in glyphs) / len(glyphs) + 0.7, glyphs[0][2] - 0.8)
+                    sp = next(s for s in report["speakers"] if s["role"] == role)
+                    mark = (x0 + sp["xM"] * mm_per_metre, y0 + sp["yM"] * mm_per_metre)
+                    nearest = min(report["speakers"],
+                                  key=lambda s: math.dist(middle, (x0 + s["xM"] * mm_per_metre, y0 + s["yM"] * mm_per_metre)))
+                    self.assertEqual(nearest["role"], role, f"the label nearest {nearest['role']} reads {role}")
+                    self.assertLess(math.dist(middle, mark), 8, role)
+
+    def test_svg_of_a_refused_plan_or_onto_what_is_not_a_file_writes_nothing(self):
+        svg = os.path.join(self.dir.name, "kept.svg")
+        with open(svg, "w") as f:
+            f.write("<svg>the builder's copy</svg>")
+        fifo = os.path.join(self.dir.name, "fifo.svg")
+        os.mkfifo(fifo)
+        cases = [
+            (self.write_plan({"seating": {"rows": 7}}, "refused.json"), svg, 1, "seating.rows"),
+            (self.write_plan({}), fifo, 1, f"{fifo}: is a FIFO, not a regular file"),
+            (self.write_plan({}), os.path.join(self.dir.name, "no", "plan.svg"), 1, "No such file or directory"),
+        ]
+        for plan, target, code, message in cases:
+            with self.subTest(message=message):
+                result = run("plan", "svg", plan, "-o", target)
+                self.assertEqual(result.returncode, code)
+                self.assertIn(message, result.stderr.decode())
+        with open(svg) as f:
+            self.assertEqual(f.read(), "<svg>the builder's copy</svg>")
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["fifo.svg", "kept.svg", "plan.json", "refused.json"])
+        for args in (["plan", "svg", self.write_plan({})], ["plan", "svg", self.write_plan({}), "-o", svg, "--view", "top"]):
+            self.assertEqual(run(*args).returncode, 2)
+
+
+def svg_drawing(path):
+    """An SVG written by Cairo: its size and viewBox, each path's style and its box in the
+    document's units, each glyph run (one text) as its fill and [(glyph, x, y)], and each
+    glyph's outline."""
+    ns = {"svg": "http://www.w3.org/2000/svg", "xlink": "http://www.w3.org/1999/xlink"}
+    root = ET.parse(path).getroot()
+    out = {
+        "width": float(root.get("width").removesuffix("mm")),
+        "height": float(root.get("height").removesuffix("mm")),
+        "viewBox": [float(v) for v in root.get("viewBox").split()],
+        "paths": [],
+        "glyph_runs": [],
+        "glyphs": {symbol.get("id"): symbol.find("svg:path", ns).get("d")
+                   for symbol in root.iter("{%s}symbol" % ns["svg"]) if symbol.find("svg:path", ns) is not None},
+    }
+    assert root.get("width").endswith("mm") and root.get("height").endswith("mm")
+    surface = root.find("svg:g[@id='surface1']", ns)
+    for path in surface.iter("{%s}path" % ns["svg"]):
+        numbers = [float(v) for v in re.findall(r"-?[\d.]+", path.get("d"))]
+        a, _, _, d, e, f = [float(v) for v in re.findall(r"-?[\d.]+", path.get("transform", "matrix(1,0,0,1,0,0)"))]
+        xs = [a * x + e for x in numbers[0::2]]
+        ys = [d * y + f for y in numbers[1::2]]
+        out["paths"].append((path.get("style"), (min(xs), min(ys), max(xs), max(ys))))
+    for group in surface.iter("{%s}g" % ns["svg"]):
+        uses = group.findall("svg:use", ns)
+        if uses:
+            fill = re.search(r"fill:(rgb\([^)]*\))", group.get("style")).group(1)
+            out["glyph_runs"].append((fill, [(u.get("{%s}href" % ns["xlink"]), float(u.get("x")), float(u.get("y")))
+                                             for u in uses]))
+    return out
+
+
+def spell(runs, words, letters=None, index=0):
+    """The words the glyph runs spell, one each, with every letter one glyph and every glyph one
+    letter throughout; None when no such reading exists."""
+    letters = {} if letters is None else letters
+    if index == len(runs):
+        return []
+    glyphs = [g[0] for g in runs[index]]
+    for word in words:
+        if len(word) != len(glyphs):
+            continue
+        trial = dict(letters)
+        if all(trial.setdefault(c, g) == g for c, g in zip(word, glyphs)) and \
+                len(set(trial.values())) == len(trial):
+            rest = spell(runs, [w for w in words if w != word], trial, index + 1)
+            if rest is not None:
+                return [word] + rest
+    return None
 
 
 if __name__ == "__main__":

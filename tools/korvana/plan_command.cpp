@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // korvana plan: the room planner from the command line: check a plan seat by seat, print the
-// default plan, draw the mounting sheet.
+// default plan, draw the mounting sheet and its drawings as SVG.
 #include "cli_args.h"
 #include "command.h"
 
@@ -10,6 +10,7 @@
 #include "planner/report.h"
 #include "planner/report_json.h"
 #include "planner/report_text.h"
+#include "planner/sheet/drawing_svg.h"
 #include "planner/sheet/mounting_sheet.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ constexpr const char* kUsage =
     "usage: korvana plan check PLAN.json [--json]\n"
     "       korvana plan example\n"
     "       korvana plan sheet PLAN.json -o sheet.pdf [--units ft|m] [--paper a4|letter] [--csv]\n"
+    "       korvana plan svg PLAN.json -o plan.svg [--view plan|section] [--units ft|m] [--paper a4|letter]\n"
     "\n"
     "check    every seat checked (viewing angle, sightlines over the heads in front, the\n"
     "         projector beam, speaker angles) and the room's summary (projector, risers, room\n"
@@ -34,6 +36,11 @@ constexpr const char* kUsage =
     "         tape-measure positions, the seat checks and room modes. Units and paper follow\n"
     "         the locale unless given. --csv also prints the position table as CSV (then -o\n"
     "         may be left out).\n"
+    "svg      the sheet's plan view (or, with --view section, its section) as SVG, at the\n"
+    "         sheet's scale for the paper, width and height in millimetres.\n"
+    "\n"
+    "A file given to -o is replaced only once it is complete; a folder, device or FIFO\n"
+    "there is refused.\n"
     "\n"
     "PLAN.json may be - for stdin. Exit status: 0 done, 1 a refused plan or an unwritable\n"
     "file, 2 wrong usage.\n";
@@ -99,6 +106,39 @@ int runExample(const korvana::cli::Args& args)
     return 0;
 }
 
+// --units and --paper, the locale's when not given; nothing (after a usage message) when one
+// has a value it does not take.
+struct PrintOptions {
+    planner::LengthUnit units;
+    planner::PaperSize paper;
+};
+
+std::optional<PrintOptions> printOptions(const korvana::cli::Options& options)
+{
+    PrintOptions out{planner::localeUnits(), planner::localePaper()};
+    if (const auto units = options.value("--units")) {
+        if (*units == "ft")
+            out.units = planner::LengthUnit::Feet;
+        else if (*units == "m")
+            out.units = planner::LengthUnit::Metres;
+        else {
+            usageError("--units takes ft or m, not", *units);
+            return std::nullopt;
+        }
+    }
+    if (const auto paper = options.value("--paper")) {
+        if (*paper == "a4")
+            out.paper = planner::PaperSize::A4;
+        else if (*paper == "letter")
+            out.paper = planner::PaperSize::Letter;
+        else {
+            usageError("--paper takes a4 or letter, not", *paper);
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
 int runSheet(korvana::cli::Args args)
 {
     const bool csv = takeFlag(args, "--csv");
@@ -110,25 +150,10 @@ int runSheet(korvana::cli::Args args)
     const auto output = options->value("-o");
     if (!output && !csv)
         return usageError("sheet needs", "-o sheet.pdf");
-    planner::SheetOptions sheet;
-    sheet.units = planner::localeUnits();
-    sheet.paper = planner::localePaper();
-    if (const auto units = options->value("--units")) {
-        if (*units == "ft")
-            sheet.units = planner::LengthUnit::Feet;
-        else if (*units == "m")
-            sheet.units = planner::LengthUnit::Metres;
-        else
-            return usageError("--units takes ft or m, not", *units);
-    }
-    if (const auto paper = options->value("--paper")) {
-        if (*paper == "a4")
-            sheet.paper = planner::PaperSize::A4;
-        else if (*paper == "letter")
-            sheet.paper = planner::PaperSize::Letter;
-        else
-            return usageError("--paper takes a4 or letter, not", *paper);
-    }
+    const auto print = printOptions(*options);
+    if (!print)
+        return 2;
+    const planner::SheetOptions sheet{print->units, print->paper};
     const auto plan = loadPlan(options->positional[0]);
     if (!plan)
         return 1;
@@ -140,6 +165,36 @@ int runSheet(korvana::cli::Args args)
     }
     if (csv)
         std::fputs(planner::mountingPositionsCsv(*plan, sheet.units).c_str(), stdout);
+    return 0;
+}
+
+int runSvg(const korvana::cli::Args& args)
+{
+    const auto options = korvana::cli::parseOptions(args, {"-o", "--view", "--units", "--paper"}, "plan");
+    if (!options)
+        return 2;
+    if (options->positional.size() != 1)
+        return usageError("svg takes one plan file, not", std::to_string(options->positional.size()));
+    const auto output = options->value("-o");
+    if (!output)
+        return usageError("svg needs", "-o plan.svg");
+    const auto print = printOptions(*options);
+    if (!print)
+        return 2;
+    planner::DrawingOptions drawing{print->units, print->paper, planner::DrawingView::Plan};
+    if (const auto view = options->value("--view")) {
+        if (*view == "section")
+            drawing.view = planner::DrawingView::Section;
+        else if (*view != "plan")
+            return usageError("--view takes plan or section, not", *view);
+    }
+    const auto plan = loadPlan(options->positional[0]);
+    if (!plan)
+        return 1;
+    if (const auto error = planner::writeDrawingSvg(*plan, *output, drawing)) {
+        std::fprintf(stderr, "korvana plan: %s\n", error->c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -160,10 +215,12 @@ int runPlan(const korvana::cli::Args& args)
         return runExample(rest);
     if (args[0] == "sheet")
         return runSheet(rest);
+    if (args[0] == "svg")
+        return runSvg(rest);
     return usageError("unknown plan command", args[0]);
 }
 
 }  // namespace
 
-KORVANA_COMMAND(plan, "plan check|example|sheet PLAN.json ...",
-                "the room planner: seat-by-seat checks and the mounting sheet", runPlan);
+KORVANA_COMMAND(plan, "plan check|example|sheet|svg PLAN.json ...",
+                "the room planner: seat-by-seat checks, the mounting sheet and its drawings", runPlan);
