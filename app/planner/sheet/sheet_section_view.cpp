@@ -152,7 +152,8 @@ void drawSectionView(cairo_t* cr, const RoomDrawing& room, const Transform& at)
     for (int r = 1; r <= st.rows; ++r) {
         const double y = uprightEye(plan, r, middle).y;
         const std::string name = "Row " + std::to_string(r);
-        labels.placeAt(cr, {{px(y), pz(0) + 7}, {px(y), pz(0) + 15}}, name, {6.5}, &extent);
+        labels.placeAt(cr, {{px(y), pz(0) + 7}, {px(y), pz(0) + 15}, {px(y), pz(0) + 23}, {px(y), pz(0) + 31}}, name, {6.5},
+                       &extent);
     }
 
     struct Dimension {
