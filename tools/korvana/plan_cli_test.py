@@ -383,26 +383,31 @@ class PlanCommandTest(unittest.TestCase):
                     self.assertEqual(nearest["role"], role, f"the label nearest {nearest['role']} reads {role}")
                     self.assertLess(math.dist(middle, mark), 8, role)
 
-    def test_svg_of_a_refused_plan_or_onto_what_is_not_a_file_writes_nothing(self):
-        svg = os.path.join(self.dir.name, "kept.svg")
-        with open(svg, "w") as f:
-            f.write("<svg>the builder's copy</svg>")
-        fifo = os.path.join(self.dir.name, "fifo.svg")
+    def test_a_refused_plan_or_a_target_that_is_not_a_file_writes_nothing(self):
+        kept = os.path.join(self.dir.name, "kept")
+        with open(kept, "w") as f:
+            f.write("the builder's copy")
+        fifo = os.path.join(self.dir.name, "fifo")
         os.mkfifo(fifo)
+        missing = os.path.join(self.dir.name, "no", "plan")
         cases = [
-            (self.write_plan({"seating": {"rows": 7}}, "refused.json"), svg, 1, "seating.rows"),
-            (self.write_plan({}), fifo, 1, f"{fifo}: is a FIFO, not a regular file"),
-            (self.write_plan({}), os.path.join(self.dir.name, "no", "plan.svg"), 1, "No such file or directory"),
+            (self.write_plan({"seating": {"rows": 7}}, "refused.json"), kept, "seating.rows"),
+            # A FIFO nobody reads would hang an export that opened it.
+            (self.write_plan({}), fifo, f"korvana plan: {fifo}: is a FIFO, not a regular file"),
+            (self.write_plan({}), self.dir.name, f"korvana plan: {self.dir.name}: is a folder, not a regular file"),
+            (self.write_plan({}), missing, f"korvana plan: {missing}: No such file or directory"),
+            (self.write_plan({}), os.path.join(kept, "plan"), f"korvana plan: {kept}/plan: Not a directory"),
         ]
-        for plan, target, code, message in cases:
-            with self.subTest(message=message):
-                result = run("plan", "svg", plan, "-o", target)
-                self.assertEqual(result.returncode, code)
-                self.assertIn(message, result.stderr.decode())
-        with open(svg) as f:
-            self.assertEqual(f.read(), "<svg>the builder's copy</svg>")
-        self.assertEqual(sorted(os.listdir(self.dir.name)), ["fifo.svg", "kept.svg", "plan.json", "refused.json"])
-        for args in (["plan", "svg", self.write_plan({})], ["plan", "svg", self.write_plan({}), "-o", svg, "--view", "top"]):
+        for command in ("sheet", "svg"):
+            for plan, target, message in cases:
+                with self.subTest(command=command, message=message):
+                    result = run("plan", command, plan, "-o", target)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(message, result.stderr.decode())
+        with open(kept) as f:
+            self.assertEqual(f.read(), "the builder's copy")
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["fifo", "kept", "plan.json", "refused.json"])
+        for args in (["plan", "svg", self.write_plan({})], ["plan", "svg", self.write_plan({}), "-o", kept, "--view", "top"]):
             self.assertEqual(run(*args).returncode, 2)
 
 
