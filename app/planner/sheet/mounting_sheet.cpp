@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <iterator>
 
 namespace cinequill::planner {
 
@@ -76,7 +75,8 @@ std::optional<std::string> writeMountingSheet(const Plan& plan, const std::strin
         [&] { sheet::positionsPage(cr, plan, options, page); },
         [&] { sheet::checksPage(cr, plan, report, options, page); },
     };
-    const int count = static_cast<int>(std::size(pages));
+    static_assert(sizeof pages / sizeof pages[0] == sheet::kPageCount);
+    const int count = sheet::kPageCount;
     for (int i = 0; i < count; ++i) {
         pages[i]();
         cairo_show_page(cr);

@@ -16,6 +16,8 @@ struct PageSize {
 };
 
 inline constexpr double kMargin = 40;
+// The sheet's pages, in the order writeMountingSheet draws them.
+inline constexpr int kPageCount = 3;
 
 // The paper's size in PDF points.
 constexpr PageSize pageOf(PaperSize paper)
@@ -32,7 +34,7 @@ void drawingsPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const
 void positionsPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, PageSize page);
 void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const SheetOptions& options, PageSize page);
 
-// The page's title line and its number.
+// The page's title line and its number ("page 2 of 3").
 void pageHeader(cairo_t* cr, PageSize page, int number, const std::string& title);
 
 }  // namespace cinequill::planner::sheet

@@ -13,7 +13,7 @@ void pageHeader(cairo_t* cr, PageSize page, int number, const std::string& title
 {
     setColour(cr, kInk);
     text(cr, kMargin, 40, "Mounting sheet · " + title, 14, Align::Left, true);
-    text(cr, page.width - kMargin, 40, "page " + std::to_string(number) + " of 3", 8, Align::Right);
+    text(cr, page.width - kMargin, 40, "page " + std::to_string(number) + " of " + std::to_string(kPageCount), 8, Align::Right);
     line(cr, kMargin, 46, page.width - kMargin, 46, 0.8, kInk);
 }
 
