@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The room planner: the full report of the largest seating (4 rows of 6, every speaker of the
+// The room planner: the full report of the default plan and of the largest seating (4 rows of 6, every speaker of the
 // 7.1.4 layout, the room modes and reflections), its JSON, and the three-page mounting sheet.
 //
 //   build/bench/planner_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
@@ -40,6 +40,16 @@ void BM_PlannerReport4x6(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlannerReport4x6)->Unit(benchmark::kMicrosecond);
+
+void BM_PlannerReportDefault(benchmark::State& state)
+{
+    const cinequill::planner::Plan plan;
+    for (auto _ : state) {
+        auto report = cinequill::planner::computeReport(plan);
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_PlannerReportDefault)->Unit(benchmark::kMicrosecond);
 
 void BM_PlannerReportJson4x6(benchmark::State& state)
 {
