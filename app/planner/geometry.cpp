@@ -124,7 +124,7 @@ bool clears(double clearanceM)
     return clearanceM >= 0;
 }
 
-RoleRange roleRange(SpeakerRole role)
+RoleRange roleRange(SpeakerRole role, SpeakerLayout layout)
 {
     switch (role) {
     case SpeakerRole::C:
@@ -132,8 +132,14 @@ RoleRange roleRange(SpeakerRole role)
     case SpeakerRole::FL:
     case SpeakerRole::FR:
         return {22, 30, -10, 15};
+    case SpeakerRole::FWL:
+    case SpeakerRole::FWR:
+        return {45, 60, -10, 15};
     case SpeakerRole::SL:
     case SpeakerRole::SR:
+        // Without back surrounds the side pair covers the back too, so it sits further back.
+        if (!layoutHasRole(layout, SpeakerRole::BL))
+            return {100, 120, -10, 15};
         return {90, 110, -10, 15};
     case SpeakerRole::BL:
     case SpeakerRole::BR:
@@ -141,6 +147,9 @@ RoleRange roleRange(SpeakerRole role)
     case SpeakerRole::TFL:
     case SpeakerRole::TFR:
         return {0, 90, 30, 55};
+    case SpeakerRole::TML:
+    case SpeakerRole::TMR:
+        return {0, 180, 65, 90};
     case SpeakerRole::TRL:
     case SpeakerRole::TRR:
         return {90, 180, 30, 55};
@@ -148,9 +157,9 @@ RoleRange roleRange(SpeakerRole role)
     return {0, 0, 0, 0};
 }
 
-bool speakerAngleOk(SpeakerRole role, double azimuthDeg, double elevationDeg)
+bool speakerAngleOk(SpeakerRole role, SpeakerLayout layout, double azimuthDeg, double elevationDeg)
 {
-    const RoleRange range = roleRange(role);
+    const RoleRange range = roleRange(role, layout);
     const double a = std::abs(azimuthDeg);
     if (a < range.minAbsAzimuthDeg || a > range.maxAbsAzimuthDeg)
         return false;
@@ -158,6 +167,143 @@ bool speakerAngleOk(SpeakerRole role, double azimuthDeg, double elevationDeg)
         return false;
     const int side = roleSide(role);
     return side == 0 || (side < 0 ? azimuthDeg <= 0 : azimuthDeg >= 0);
+}
+
+bool behindImage(const ScreenGeometry& image, const Point3& speaker)
+{
+    return speaker.y <= kBehindImageM && speaker.x >= image.centreXM - image.widthM / 2 - kBehindImageM &&
+           speaker.x <= image.centreXM + image.widthM / 2 + kBehindImageM &&
+           speaker.z >= image.bottomM - kBehindImageM && speaker.z <= image.topM + kBehindImageM;
+}
+
+Point3 headCentre(const Plan& plan, int row, int seat)
+{
+    const Point3 eye = uprightEye(plan, row, seat);
+    return {eye.x, eye.y, eye.z + plan.seating.headAboveEyeM - kHeadRadiusM};
+}
+
+SoundPath::SoundPath(const Point3& speaker, const Point3& ear)
+    : m_a(speaker)
+    , m_d{ear.x - speaker.x, ear.y - speaker.y, ear.z - speaker.z}
+    , m_length2(m_d.x * m_d.x + m_d.y * m_d.y + m_d.z * m_d.z)
+{
+    const double margin = kHeadRadiusM * 1.001;
+    m_low = {std::min(speaker.x, ear.x) - margin, std::min(speaker.y, ear.y) - margin,
+             std::min(speaker.z, ear.z) - margin};
+    m_high = {std::max(speaker.x, ear.x) + margin, std::max(speaker.y, ear.y) + margin,
+              std::max(speaker.z, ear.z) + margin};
+}
+
+double SoundPath::squaredDistanceTo(const Point3& p) const
+{
+    const double vx = p.x - m_a.x, vy = p.y - m_a.y, vz = p.z - m_a.z;
+    double t = 0;
+    if (m_length2 > 0)
+        t = std::clamp((vx * m_d.x + vy * m_d.y + vz * m_d.z) / m_length2, 0.0, 1.0);
+    const double dx = p.x - (m_a.x + t * m_d.x);
+    const double dy = p.y - (m_a.y + t * m_d.y);
+    const double dz = p.z - (m_a.z + t * m_d.z);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+double SoundPath::distanceTo(const Point3& p) const
+{
+    return std::sqrt(squaredDistanceTo(p));
+}
+
+bool SoundPath::passesThroughHead(const Point3& centre) const
+{
+    // Most heads are nowhere near the path.
+    if (centre.x < m_low.x || centre.x > m_high.x || centre.y < m_low.y || centre.y > m_high.y ||
+        centre.z < m_low.z || centre.z > m_high.z)
+        return false;
+    // Far from the boundary the square is enough; near it the distance itself decides, so
+    // that exactly the radius away is clear however the square rounds.
+    const double squared = squaredDistanceTo(centre);
+    if (squared >= 1.01 * kHeadRadiusM * kHeadRadiusM)
+        return false;
+    return std::sqrt(squared) < kHeadRadiusM;
+}
+
+double distanceToSegment(const Point3& p, const Point3& a, const Point3& b)
+{
+    return SoundPath(a, b).distanceTo(p);
+}
+
+namespace {
+
+// The eye distances y > 0 at which a seat u off the screen's centre line sees a screen w wide
+// fill at least thetaDeg (0 < theta < 90): the angle is atan((u + w/2)/y) - atan((u - w/2)/y),
+// whose tangent is w·y / (y² + ab) with ab = u² - w²/4, so the bounds are the roots of
+// tan(theta)·y² - w·y + tan(theta)·ab. A seat within the image's width sees more the closer it
+// sits (low 0); one beside it sees most at y = √ab.
+std::optional<Span> fillsAtLeast(double w, double u, double thetaDeg)
+{
+    const double t = std::tan(radians(thetaDeg));
+    const double ab = u * u - w * w / 4;
+    const double discriminant = w * w - 4 * t * t * ab;
+    if (discriminant < 0)
+        return std::nullopt;
+    const double high = (w + std::sqrt(discriminant)) / (2 * t);
+    if (ab <= 0)
+        return Span{0, high};
+    return Span{ab / high, high};  // the roots' product is ab
+}
+
+std::vector<Span> distancesFilling(double w, double u, double minDeg, std::optional<double> maxDeg)
+{
+    const auto wide = fillsAtLeast(w, u, minDeg);
+    if (!wide)
+        return {};
+    const auto tooWide = maxDeg ? fillsAtLeast(w, u, *maxDeg) : std::nullopt;
+    if (!tooWide)
+        return {*wide};
+    if (tooWide->low == 0)
+        return {{tooWide->high, wide->high}};
+    return {{wide->low, tooWide->low}, {tooWide->high, wide->high}};
+}
+
+std::vector<Span> intersect(const std::vector<Span>& a, const std::vector<Span>& b)
+{
+    std::vector<Span> out;
+    for (const Span& x : a) {
+        for (const Span& y : b) {
+            const double low = std::max(x.low, y.low), high = std::min(x.high, y.high);
+            if (low <= high)
+                out.push_back({low, high});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Span& x, const Span& y) { return x.low < y.low; });
+    return out;
+}
+
+}  // namespace
+
+std::vector<Span> eyeDistancesFilling(const Plan& plan, double minDeg, std::optional<double> maxDeg)
+{
+    const double w = screenGeometry(plan).widthM;
+    std::vector<Span> spans{{0, plan.room.lengthM}};
+    for (int j = 1; j <= plan.seating.seatsPerRow; ++j)
+        spans = intersect(spans, distancesFilling(w, std::abs(seatX(plan, j) - plan.room.widthM / 2), minDeg, maxDeg));
+    // The eyes stand in front of the back wall, never at it.
+    std::erase_if(spans, [&](const Span& s) { return s.high <= 0 || s.low >= plan.room.lengthM; });
+    return spans;
+}
+
+std::vector<Span> thxEyeDistances(const Plan& plan)
+{
+    return eyeDistancesFilling(plan, 36, 45);
+}
+
+std::optional<Span> lensHeightsInRange(const Plan& plan)
+{
+    const ScreenGeometry image = screenGeometry(plan);
+    const double centre = image.bottomM + image.heightM / 2;
+    const double reach = plan.projector.lensShiftMaxPct / 100 * image.heightM;
+    const Span span{std::max(centre - reach, 0.0), std::min(centre + reach, plan.room.heightM)};
+    if (!(span.low <= span.high) || span.high <= 0)
+        return std::nullopt;
+    return span;
 }
 
 Direction directionFrom(const Point3& ear, const Point3& target)

@@ -8,6 +8,7 @@
 #include "planner/plan.h"
 
 #include <optional>
+#include <vector>
 
 namespace cinequill::planner {
 
@@ -67,16 +68,65 @@ std::optional<double> beamClearance(const Beam& beam, double x, double yHead, do
 bool thxAngleOk(double viewingAngleDeg);    // 36 to 45 degrees
 bool smpteAngleOk(double viewingAngleDeg);  // at least 30 degrees
 bool clears(double clearanceM);             // a sightline or beam clearance >= 0
-// The role's azimuth and elevation range (after the home layouts of the 7.1.4 standards) and
-// its side of the room.
+// The role's azimuth and elevation range in a layout (after the home layouts of the surround
+// and height standards) and its side of the room.
 struct RoleRange {
     double minAbsAzimuthDeg;
     double maxAbsAzimuthDeg;
     double minElevationDeg;
     double maxElevationDeg;
 };
-RoleRange roleRange(SpeakerRole role);
-bool speakerAngleOk(SpeakerRole role, double azimuthDeg, double elevationDeg);
+RoleRange roleRange(SpeakerRole role, SpeakerLayout layout);
+bool speakerAngleOk(SpeakerRole role, SpeakerLayout layout, double azimuthDeg, double elevationDeg);
+
+// A speaker at the screen wall behind the image: y at most 0.05 m and (x, z) within the image
+// widened by 0.05 m on every side. An ordinary screen muffles it; an acoustically transparent
+// one does not.
+inline constexpr double kBehindImageM = 0.05;
+bool behindImage(const ScreenGeometry& image, const Point3& speaker);
+
+// A seated head, for the sound passing it: a ball of this radius whose centre is this far
+// below the head's top. A line from a speaker to an ear closer than this to another person's
+// head centre goes through that head.
+inline constexpr double kHeadRadiusM = 0.10;
+Point3 headCentre(const Plan& plan, int row, int seat);
+
+// The shortest distance from p to the segment from a to b.
+double distanceToSegment(const Point3& p, const Point3& a, const Point3& b);
+// The segment from a speaker to an ear, measured against many heads.
+class SoundPath {
+public:
+    SoundPath(const Point3& speaker, const Point3& ear);
+    double distanceTo(const Point3& p) const;
+    // distanceTo(p) < kHeadRadiusM, with the square root taken only near the boundary.
+    bool passesThroughHead(const Point3& centre) const;
+
+private:
+    Point3 m_a;
+    Point3 m_d;
+    double m_length2 = 0;
+    // The segment's box grown by a little more than a head's radius: a head centre outside it
+    // is too far away, whatever the rounding.
+    Point3 m_low;
+    Point3 m_high;
+    double squaredDistanceTo(const Point3& p) const;
+};
+
+// A closed interval of numbers.
+struct Span {
+    double low = 0;
+    double high = 0;
+    bool operator==(const Span&) const = default;
+};
+
+// The eye distances from the screen, within the room (0 < y <= L), at which every seat of a row
+// sees the screen fill minDeg to maxDeg (0 < minDeg < maxDeg < 90; no maxDeg: at least minDeg);
+// ascending, none when no distance does. A span from 0 takes any distance up to its high end.
+std::vector<Span> eyeDistancesFilling(const Plan& plan, double minDeg, std::optional<double> maxDeg);
+// The THX band, 36 to 45 degrees.
+std::vector<Span> thxEyeDistances(const Plan& plan);
+// The lens heights, within (0, H], whose lens shift the lens allows; nothing when none is.
+std::optional<Span> lensHeightsInRange(const Plan& plan);
 
 // Direction from an ear to a point: azimuth 0 straight at the screen, positive to the right,
 // in (-180, 180]; elevation positive up.

@@ -8,22 +8,40 @@
 //   cinequill::planner::Plan plan;                 // the default room
 //   plan.seating.rows = 3;
 //   plan.seating.risersM = {0, 0.3, 0.6};
+//   plan.speakerLayout = cinequill::planner::SpeakerLayout::Layout5_1_2;
 //   if (auto error = cinequill::planner::validatePlan(plan)) ...   // "seating.rows: ..."
 #pragma once
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace cinequill::planner {
 
-// In report order.
-enum class SpeakerRole { FL, C, FR, SL, SR, BL, BR, TFL, TFR, TRL, TRR };
-inline constexpr std::array<SpeakerRole, 11> kSpeakerRoles = {
-    SpeakerRole::FL, SpeakerRole::C,  SpeakerRole::FR,  SpeakerRole::SL,  SpeakerRole::SR,  SpeakerRole::BL,
-    SpeakerRole::BR, SpeakerRole::TFL, SpeakerRole::TFR, SpeakerRole::TRL, SpeakerRole::TRR};
+// In report order (every list of speakers is in this order).
+enum class SpeakerRole { FL, C, FR, FWL, FWR, SL, SR, BL, BR, TFL, TFR, TML, TMR, TRL, TRR };
+inline constexpr std::array<SpeakerRole, 15> kSpeakerRoles = {
+    SpeakerRole::FL,  SpeakerRole::C,   SpeakerRole::FR,  SpeakerRole::FWL, SpeakerRole::FWR,
+    SpeakerRole::SL,  SpeakerRole::SR,  SpeakerRole::BL,  SpeakerRole::BR,  SpeakerRole::TFL,
+    SpeakerRole::TFR, SpeakerRole::TML, SpeakerRole::TMR, SpeakerRole::TRL, SpeakerRole::TRR};
+
+// The speaker layouts a plan can be built for, named as people say them ("7.1.4": seven at ear
+// height, the subwoofers, four overhead).
+enum class SpeakerLayout { Layout5_1, Layout5_1_2, Layout5_1_4, Layout7_1, Layout7_1_2, Layout7_1_4, Layout9_1_6 };
+inline constexpr std::array<SpeakerLayout, 7> kSpeakerLayouts = {
+    SpeakerLayout::Layout5_1, SpeakerLayout::Layout5_1_2, SpeakerLayout::Layout5_1_4, SpeakerLayout::Layout7_1,
+    SpeakerLayout::Layout7_1_2, SpeakerLayout::Layout7_1_4, SpeakerLayout::Layout9_1_6};
+
+std::string_view layoutName(SpeakerLayout layout);  // "7.1.4"
+std::optional<SpeakerLayout> layoutFromName(std::string_view name);
+// The layout's roles, in role order.
+std::span<const SpeakerRole> layoutRoles(SpeakerLayout layout);
+bool layoutHasRole(SpeakerLayout layout, SpeakerRole role);
+// The layout's roles written out, "FL C FR SL SR".
+std::string layoutRoleNames(SpeakerLayout layout);
 
 std::string_view roleName(SpeakerRole role);
 std::optional<SpeakerRole> roleFromName(std::string_view name);
@@ -43,6 +61,9 @@ struct PlanScreen {
     double aspect = 16.0 / 9.0;
     double bottomM = 0.61;
     double gain = 1.0;
+    // A woven or perforated screen lets the speakers behind it be heard; an ordinary one muffles
+    // them.
+    bool acousticallyTransparent = false;
     bool operator==(const PlanScreen&) const = default;
 };
 
@@ -96,17 +117,28 @@ struct Plan {
     PlanProjector projector;
     PlanSeating seating;
     PlanStandards standards;
+    // The layout the speakers are for: only its roles may be listed, and an empty list means
+    // its recommended placement.
+    SpeakerLayout speakerLayout = SpeakerLayout::Layout7_1_4;
     // Empty: the recommended layout (see recommendedLayout).
     std::vector<PlanSpeaker> speakers;
     bool operator==(const Plan&) const = default;
 };
 
 // Nothing when the plan can be reported on; otherwise why not, naming the key first
-// ("room.widthM: must be greater than 0"). Only impossible plans are refused: a projector that
+// ("room.widthM: must be greater than 0, not -1"), its numbers rounded as a person would read
+// them ("screen.bottomM: the screen's top (3.10 m) is above the ceiling (3.00 m)"), with as
+// many digits as it takes to tell the two apart. Only impossible plans are refused: a projector that
 // does not fit the room is a failed check of the report, not a bad plan.
 std::optional<std::string> validatePlan(const Plan& plan);
 
-// The 7.1.4 layout placed around the main listening position, in role order.
+// Metres are metres of a room: no length in a plan is longer than this.
+inline constexpr double kMaxLengthM = 100;
+
+// The plan's layout placed around the main listening position, in role order, within the room's
+// box (for a room whose seated eyes are below its ceiling). Behind an acoustically transparent
+// screen the centre stands at ear height; otherwise under the image, clear of it unless the
+// image comes within 0.2 m of the floor.
 std::vector<PlanSpeaker> recommendedLayout(const Plan& plan);
 
 // The plan's own speakers, or the recommended layout when it lists none; in role order.

@@ -51,6 +51,20 @@ public:
         field = *value;
     }
 
+    void boolean(const json* object, const std::string& prefix, const char* name, bool& field)
+    {
+        if (!object || !ok())
+            return;
+        const json* member = korvana::jsonMember(*object, name);
+        if (!member)
+            return;
+        if (!member->is_boolean()) {
+            fail(prefix + name, "must be true or false");
+            return;
+        }
+        field = member->get<bool>();
+    }
+
     void whole(const json* object, const std::string& prefix, const char* name, int& field)
     {
         double value = field;
@@ -90,7 +104,7 @@ void readSpeakers(Reader& reader, const json& root, Plan& plan)
         }
         const auto parsed = roleFromName(role->get<std::string>());
         if (!parsed) {
-            reader.fail(key + ".role", "unknown role (FL C FR SL SR BL BR TFL TFR TRL TRR)");
+            reader.fail(key + ".role", "unknown role (FL C FR FWL FWR SL SR BL BR TFL TFR TML TMR TRL TRR)");
             return;
         }
         speaker.role = *parsed;
@@ -105,6 +119,106 @@ void readSpeakers(Reader& reader, const json& root, Plan& plan)
         reader.number(&item, key + ".", "zM", speaker.zM);
         plan.speakers.push_back(speaker);
     }
+}
+
+void readLayout(Reader& reader, const json& root, Plan& plan)
+{
+    const json* member = korvana::jsonMember(root, "speakerLayout");
+    if (!member || !reader.ok())
+        return;
+    const auto layout = member->is_string() ? layoutFromName(member->get<std::string>()) : std::nullopt;
+    if (!layout) {
+        reader.fail("speakerLayout", "must be one of 5.1 5.1.2 5.1.4 7.1 7.1.2 7.1.4 9.1.6");
+        return;
+    }
+    plan.speakerLayout = *layout;
+}
+
+// Follows the parser through the document, so that where it stops, the key it was reading is
+// known: a number too large for a double ends the parse without a value to look at.
+class KeyPath : public nlohmann::json_sax<json> {
+public:
+    std::optional<std::string> overflowKey;  // set when the parse stopped at such a number
+    std::string overflowToken;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override
+    {
+        m_frames.push_back({false, 0, {}});
+        return true;
+    }
+    bool key(string_t& name) override
+    {
+        m_frames.back().key = name;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override
+    {
+        m_frames.push_back({true, 0, {}});
+        return true;
+    }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& error) override
+    {
+        // 406: a number that does not fit a double (1e999).
+        if (error.id == 406 && !m_frames.empty() && !m_frames.front().array) {
+            overflowKey = path();
+            overflowToken = token;
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::size_t index;  // values read so far in an array
+        std::string key;    // the member being read in an object
+    };
+    std::vector<Frame> m_frames;
+
+    bool value()
+    {
+        if (!m_frames.empty() && m_frames.back().array)
+            ++m_frames.back().index;
+        return true;
+    }
+    bool close()
+    {
+        m_frames.pop_back();
+        return value();
+    }
+    std::string path() const
+    {
+        std::string out;
+        for (const Frame& frame : m_frames) {
+            if (frame.array) {
+                out += "[" + std::to_string(frame.index) + "]";
+            } else {
+                if (!out.empty())
+                    out += '.';
+                out += frame.key;
+            }
+        }
+        return out;
+    }
+};
+
+// Why bytes that are not a plan's JSON were refused: the key of a number too large for a
+// double, or that they are not JSON.
+std::string notJsonReason(std::string_view bytes)
+{
+    KeyPath path;
+    json::sax_parse(bytes.begin(), bytes.end(), &path);
+    if (path.overflowKey)
+        return *path.overflowKey + ": must be a finite number, not " + path.overflowToken;
+    return "the plan is not valid JSON";
 }
 
 void readRisers(Reader& reader, const json* seating, Plan& plan)
@@ -137,7 +251,7 @@ PlanReadResult readPlanJson(std::string_view bytes)
 {
     const auto root = korvana::parseJson(bytes);
     if (!root)
-        return {std::nullopt, "the plan is not valid JSON"};
+        return {std::nullopt, notJsonReason(bytes)};
     if (!root->is_object())
         return {std::nullopt, "the plan must be a JSON object"};
 
@@ -162,6 +276,7 @@ PlanReadResult readPlanJson(std::string_view bytes)
     r.number(screen, "screen.", "aspect", plan.screen.aspect);
     r.number(screen, "screen.", "bottomM", plan.screen.bottomM);
     r.number(screen, "screen.", "gain", plan.screen.gain);
+    r.boolean(screen, "screen.", "acousticallyTransparent", plan.screen.acousticallyTransparent);
 
     const json* projector = r.section(*root, "projector", "projector");
     r.number(projector, "projector.", "throwRatio", plan.projector.throwRatio);
@@ -193,6 +308,7 @@ PlanReadResult readPlanJson(std::string_view bytes)
     r.number(standards, "standards.", "headroomDb", st.headroomDb);
     r.number(standards, "standards.", "sensitivityDb", st.sensitivityDb);
 
+    readLayout(r, *root, plan);
     if (r.ok())
         readSpeakers(r, *root, plan);
     if (!r.ok())
@@ -213,7 +329,8 @@ std::optional<std::string> writePlanJson(const Plan& plan)
     JsonObject screen{{"diagonalIn", plan.screen.diagonalIn},
                       {"aspect", plan.screen.aspect},
                       {"bottomM", plan.screen.bottomM},
-                      {"gain", plan.screen.gain}};
+                      {"gain", plan.screen.gain},
+                      {"acousticallyTransparent", plan.screen.acousticallyTransparent}};
     const auto& p = plan.projector;
     JsonObject projector{{"throwRatio", p.throwRatio},
                          {"lumens", p.lumens},
@@ -254,6 +371,7 @@ std::optional<std::string> writePlanJson(const Plan& plan)
                    {"projector", std::move(projector)},
                    {"seating", std::move(seating)},
                    {"standards", std::move(standards)},
+                   {"speakerLayout", std::string(layoutName(plan.speakerLayout))},
                    {"speakers", std::move(speakers)}};
     return korvana::writeCanonicalJson(doc);
 }

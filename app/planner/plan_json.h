@@ -4,10 +4,15 @@
 // keys ignored, written canonically.
 //
 //   {"schemaVersion":1,"room":{"lengthM":7.4,...},"screen":{...},"projector":{...},
-//    "seating":{...,"risersM":[0,0.3]},"standards":{...},"speakers":[{"role":"FL","xM":1,...}]}
+//    "seating":{...,"risersM":[0,0.3]},"standards":{...},"speakerLayout":"7.1.4",
+//    "speakers":[{"role":"FL","xM":1,...}]}
 //
-// A value of the wrong type, one that is not finite or one validatePlan refuses makes the whole
-// document refused, with a message naming the key; no partly read plan is ever handed out.
+// A plan written before layouts were chosen has no speakerLayout and reads as 7.1.4, the one
+// layout there was.
+//
+// A value of the wrong type, one that is not finite (1e999 included, which no double holds) or
+// one validatePlan refuses makes the whole document refused, with a message naming the key; no
+// partly read plan is ever handed out.
 #pragma once
 
 #include "planner/plan.h"

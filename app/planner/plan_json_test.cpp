@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,52 @@ TEST(PlanJson, WrittenPlansReadBackEqual)
     const auto doc = nlohmann::json::parse(*writePlanJson(Plan{}));
     EXPECT_EQ(doc["seating"].size(), 12u);
     EXPECT_EQ(doc["speakers"], nlohmann::json::array());
+    EXPECT_EQ(doc["speakerLayout"], "7.1.4");
+    EXPECT_EQ(doc["screen"]["acousticallyTransparent"], false);
+
+    // Every layout and both screens, with speakers of the layout's own roles.
+    for (const SpeakerLayout layout : kSpeakerLayouts) {
+        for (const bool transparent : {false, true}) {
+            Plan other;
+            other.speakerLayout = layout;
+            other.screen.acousticallyTransparent = transparent;
+            other.speakers = recommendedLayout(other);
+            const auto written = writePlanJson(other);
+            ASSERT_TRUE(written);
+            const auto read = readPlanJson(*written);
+            ASSERT_TRUE(read.plan) << read.error;
+            EXPECT_EQ(*read.plan, other) << *written;
+        }
+    }
+}
+
+// A plan written before layouts could be chosen: no speakerLayout, no acousticallyTransparent,
+// the eleven speakers of 7.1.4.
+TEST(PlanJson, APlanFromBeforeLayoutsReadsAs714WithItsSpeakers)
+{
+    std::ifstream file(KORVANA_SOURCE_DIR "/app/planner/testdata/plan_corpus/before_layouts.json");
+    ASSERT_TRUE(file);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto doc = nlohmann::json::parse(text);
+    ASSERT_FALSE(doc.contains("speakerLayout"));
+    ASSERT_FALSE(doc["screen"].contains("acousticallyTransparent"));
+    const auto read = readPlanJson(text);
+    ASSERT_TRUE(read.plan) << read.error;
+    EXPECT_EQ(read.plan->speakerLayout, SpeakerLayout::Layout7_1_4);
+    EXPECT_FALSE(read.plan->screen.acousticallyTransparent);
+    ASSERT_EQ(read.plan->speakers.size(), doc["speakers"].size());
+    for (std::size_t i = 0; i < read.plan->speakers.size(); ++i) {
+        const auto& s = read.plan->speakers[i];
+        EXPECT_EQ(roleName(s.role), doc["speakers"][i]["role"].get<std::string>());
+        EXPECT_EQ(s.xM, doc["speakers"][i]["xM"].get<double>());
+        EXPECT_EQ(s.yM, doc["speakers"][i]["yM"].get<double>());
+        EXPECT_EQ(s.zM, doc["speakers"][i]["zM"].get<double>());
+    }
+    // Written again it names its layout, and reads back the same plan.
+    const auto again = writePlanJson(*read.plan);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(nlohmann::json::parse(*again)["speakerLayout"], "7.1.4");
+    EXPECT_EQ(readPlanJson(*again).plan, read.plan);
 }
 
 // Each document is refused with a message that starts with the key at fault.
@@ -101,14 +149,83 @@ TEST(PlanJson, BadValuesAreRefusedNamingTheirKey)
         {R"({"speakers":[{"role":"C","xM":1,"yM":1,"zM":1},{"role":"C","xM":2,"yM":1,"zM":1}]})",
          "speakers[1].role"},
         {R"({"schemaVersion":2})", "schemaVersion"},
+        // Roles outside the plan's layout, and layouts that are not one of the seven.
+        {R"({"speakers":[{"role":"FWL","xM":0.1,"yM":1,"zM":1}]})", "speakers[0].role"},
+        {R"({"speakerLayout":"5.1.4",
+             "speakers":[{"role":"C","xM":3,"yM":0,"zM":0.4},{"role":"TML","xM":3,"yM":3,"zM":3}]})",
+         "speakers[1].role"},
+        {R"({"speakerLayout":"7.1",
+             "speakers":[{"role":"BL","xM":1,"yM":7,"zM":1},{"role":"BL","xM":1,"yM":7,"zM":1}]})",
+         "speakers[1].role"},
+        {R"({"speakerLayout":"7.2.4"})", "speakerLayout"},
+        {R"({"speakerLayout":714})", "speakerLayout"},
+        {R"({"speakerLayout":null})", "speakerLayout"},
+        {R"({"screen":{"acousticallyTransparent":1}})", "screen.acousticallyTransparent"},
+        {R"({"screen":{"acousticallyTransparent":"yes"}})", "screen.acousticallyTransparent"},
+        // Values no room has: a negative throw, a screen below the floor, people without height,
+        // lengths beyond any room, numbers beyond any double.
+        {R"({"projector":{"throwRatio":-1.38}})", "projector.throwRatio"},
+        {R"({"projector":{"throwRatio":0}})", "projector.throwRatio"},
+        {R"({"screen":{"bottomM":-0.01}})", "screen.bottomM"},
+        {R"({"seating":{"eyeUprightM":0}})", "seating.eyeUprightM"},
+        {R"({"seating":{"eyeReclinedM":-0.86}})", "seating.eyeReclinedM"},
+        {R"({"seating":{"headAboveEyeM":0}})", "seating.headAboveEyeM"},
+        {R"({"seating":{"standingHeadM":-1}})", "seating.standingHeadM"},
+        {R"({"room":{"lengthM":1e308}})", "room.lengthM"},
+        {R"({"room":{"widthM":100.5}})", "room.widthM"},
+        {R"({"projector":{"bodyDepthM":101}})", "projector.bodyDepthM"},
+        {R"({"seating":{"reclineShiftM":1e300}})", "seating.reclineShiftM"},
+        {R"({"seating":{"risersM":[0,1e200]}})", "seating.risersM[1]"},
+        {R"({"room":{"lengthM":1e999}})", "room.lengthM"},
+        {R"({"screen":{"gain":-1e999}})", "screen.gain"},
+        {R"({"seating":{"risersM":[0,0.3,1e400]}})", "seating.risersM[2]"},
+        {R"({"speakers":[{"role":"C","xM":1,"yM":1,"zM":1},{"role":"FL","xM":1,"yM":1e999,"zM":1}]})",
+         "speakers[1].yM"},
     };
     for (const auto& c : cases) {
         const auto result = readPlanJson(c.doc);
         EXPECT_FALSE(result.plan) << c.doc;
         EXPECT_EQ(result.error.rfind(std::string(c.key) + ": ", 0), 0u) << c.doc << " -> " << result.error;
     }
-    for (const char* text : {"", "[]", "{", "{\"room\":{}} x", "\"plan\""})
-        EXPECT_FALSE(readPlanJson(text).plan) << text;
+    for (const char* text : {"", "[]", "{", "{\"room\":{}} x", "\"plan\"", "1e999", "[1e999]"}) {
+        const auto result = readPlanJson(text);
+        EXPECT_FALSE(result.plan) << text;
+        EXPECT_FALSE(result.error.empty()) << text;
+    }
+}
+
+// Messages as a person reads them: the key first, then numbers rounded as they are shown, with
+// more digits only where fewer would make the two sides of a comparison look alike.
+TEST(PlanJson, RefusalsGiveRoundedNumbers)
+{
+    struct Case {
+        const char* doc;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"screen":{"bottomM":1.42}})", "screen.bottomM: the screen's top (3.10 m) is above the ceiling (3.00 m)"},
+        {R"({"screen":{"bottomM":1.3190}})",
+         "screen.bottomM: the screen's top (3.0001 m) is above the ceiling (3.0000 m)"},
+        {R"({"projector":{"throwRatio":-1.38}})", "projector.throwRatio: must be greater than 0, not -1.38"},
+        {R"({"room":{"lengthM":1e308}})", "room.lengthM: must be at most 100 m, not 1e+308"},
+        {R"({"room":{"lengthM":100.0000001}})", "room.lengthM: must be at most 100 m, not 100.0000001"},
+        {R"({"room":{"lengthM":1e999}})", "room.lengthM: must be a finite number, not 1e999"},
+        {R"({"speakers":[{"role":"C","xM":6.2004,"yM":1,"zM":1}]})",
+         "speakers[0].xM: 6.2004 m is outside the room (0 to 6.2000 m)"},
+        {R"({"speakers":[{"role":"C","xM":-0.001,"yM":1,"zM":1}]})",
+         "speakers[0].xM: -0.001 m is outside the room (0 to 6.20 m)"},
+        {R"({"speakers":[{"role":"FWL","xM":0.1,"yM":1,"zM":1}]})",
+         "speakers[0].role: FWL is not a speaker of the 7.1.4 layout (FL C FR SL SR BL BR TFL TFR TRL TRR)"},
+        {R"({"seating":{"seatsPerRow":6,"seatWidthM":1.04}})",
+         "seating.seatWidthM: a row (6.24 m) is wider than the room (6.20 m)"},
+        {R"({"seating":{"firstRowM":5.57}})",
+         "seating.rowPitchM: row 2's eyes (7.40 m from the screen) are not inside the room (7.40 m long)"},
+    };
+    for (const auto& c : cases) {
+        const auto result = readPlanJson(c.doc);
+        EXPECT_FALSE(result.plan) << c.doc;
+        EXPECT_EQ(result.error, c.message) << c.doc;
+    }
 }
 
 TEST(PlanJson, ValuesAtTheEndsOfTheirRangesAreAccepted)
@@ -122,6 +239,10 @@ TEST(PlanJson, ValuesAtTheEndsOfTheirRangesAreAccepted)
         R"({"seating":{"risersM":[]}})",
         R"({"speakers":[{"role":"TRR","xM":6.2,"yM":7.4,"zM":3},{"role":"FL","xM":0,"yM":0,"zM":0}]})",
         R"({"speakers":[]})",
+        R"({"speakerLayout":"9.1.6",
+            "speakers":[{"role":"FWL","xM":0,"yM":2,"zM":1},{"role":"TMR","xM":4,"yM":3.6,"zM":3}]})",
+        R"({"speakerLayout":"5.1","screen":{"acousticallyTransparent":true}})",
+        R"({"screen":{"bottomM":0},"room":{"lengthM":100,"widthM":100,"heightM":100},"seating":{"risersM":[0,100]}})",
         // Failed checks, not bad plans: a projector that cannot fit, a lens far off-axis.
         R"({"projector":{"throwRatio":3,"lensShiftMaxPct":-5,"bodyDepthM":0}})",
     };
@@ -162,7 +283,8 @@ TEST(ReportJson, KeysInCodePointOrderWithNullsWhereAChecksDoesNotApply)
     EXPECT_EQ(keysOf(secondRow["sightlineClearanceM"]), (Keys{"reclined", "upright"}));
     EXPECT_TRUE(secondRow["sightlineClearanceM"]["upright"].is_number());
     EXPECT_EQ(keysOf(seat["beamClearanceM"]), (Keys{"reclined", "standing", "upright"}));
-    EXPECT_EQ(keysOf(seat["speakers"][0]), (Keys{"azimuthDeg", "distanceM", "elevationDeg", "ok", "role"}));
+    EXPECT_EQ(keysOf(seat["speakers"][0]),
+              (Keys{"azimuthDeg", "clear", "distanceM", "elevationDeg", "ok", "role"}));
     EXPECT_EQ(keysOf(doc["speakers"][0]), (Keys{"amplifierW", "role", "xM", "yM", "zM"}));
     EXPECT_EQ(keysOf(doc["roomModes"][0]), (Keys{"frequencyHz", "kind", "nH", "nL", "nW"}));
     EXPECT_EQ(keysOf(doc["reflections"][0]), (Keys{"delayMs", "role", "surface", "xM", "yM", "zM"}));

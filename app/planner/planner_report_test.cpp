@@ -238,8 +238,35 @@ TEST(PlannerReport, CheckBandsIncludeTheirEnds)
         {SpeakerRole::TRR, 90, above(55), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(speakerAngleOk(c.role, c.azimuth, c.elevation), c.ok)
+        EXPECT_EQ(speakerAngleOk(c.role, SpeakerLayout::Layout7_1_4, c.azimuth, c.elevation), c.ok)
             << roleName(c.role) << " " << c.azimuth << " " << c.elevation;
+
+    // The roles other layouts bring, and the side pair that moves back where no back pair is.
+    struct LayoutCase {
+        SpeakerLayout layout;
+        SpeakerRole role;
+        double azimuth, elevation;
+        bool ok;
+    };
+    const LayoutCase layoutCases[] = {
+        {SpeakerLayout::Layout9_1_6, SpeakerRole::FWL, -45, 0, true},
+        {SpeakerLayout::Layout9_1_6, SpeakerRole::FWR, 60, -10, true},
+        {SpeakerLayout::Layout9_1_6, SpeakerRole::FWR, above(60), 0, false},
+        {SpeakerLayout::Layout9_1_6, SpeakerRole::FWL, -44, 0, false},  // not wide enough
+        {SpeakerLayout::Layout9_1_6, SpeakerRole::TML, -180, 65, true},            // any azimuth on its side
+        {SpeakerLayout::Layout9_1_6, SpeakerRole::TML, 10, 80, false},             // but on its side
+        {SpeakerLayout::Layout5_1_2, SpeakerRole::TMR, 90, 90, true},
+        {SpeakerLayout::Layout5_1_2, SpeakerRole::TMR, 90, below(65), false},
+        {SpeakerLayout::Layout5_1, SpeakerRole::SL, -120, 0, true},
+        {SpeakerLayout::Layout5_1, SpeakerRole::SL, -95, 0, false},
+        {SpeakerLayout::Layout5_1_4, SpeakerRole::SR, 100, 0, true},
+        {SpeakerLayout::Layout5_1_4, SpeakerRole::SR, above(120), 0, false},
+        {SpeakerLayout::Layout7_1, SpeakerRole::SR, 95, 0, true},
+        {SpeakerLayout::Layout7_1_2, SpeakerRole::SR, 115, 0, false},
+    };
+    for (const auto& c : layoutCases)
+        EXPECT_EQ(speakerAngleOk(c.role, c.layout, c.azimuth, c.elevation), c.ok)
+            << layoutName(c.layout) << " " << roleName(c.role) << " " << c.azimuth << " " << c.elevation;
 }
 
 TEST(PlannerReport, DirectionsFromTheEar)
@@ -263,8 +290,10 @@ TEST(PlannerReport, DirectionsFromTheEar)
         EXPECT_NEAR(d.elevationDeg, c.elevation, 1e-12);
         EXPECT_DOUBLE_EQ(d.distanceM, c.distance);
     }
-    // A centre speaker straight ahead of the main listening position at ear height is in range.
+    // A centre speaker straight ahead of the main listening position at ear height is in range
+    // (behind a screen that lets its sound through).
     Plan plan;
+    plan.screen.acousticallyTransparent = true;
     const Point3 mlp = mainListeningPosition(plan);
     plan.speakers = {{SpeakerRole::C, mlp.x, 0, mlp.z}};
     const PlanReport report = computeReport(plan);

@@ -82,8 +82,21 @@ std::vector<SeatReport> seatReports(const Plan& plan, const std::vector<PlanSpea
     const auto& s = plan.seating;
     const ScreenGeometry g = screenGeometry(plan);
     const Beam beam = beamOf(plan);
+    // Every seated head, row-major, for the sound paths that pass them.
+    std::vector<Point3> heads;
+    heads.reserve(static_cast<std::size_t>(s.rows * s.seatsPerRow));
+    for (int r = 1; r <= s.rows; ++r) {
+        for (int j = 1; j <= s.seatsPerRow; ++j)
+            heads.push_back(headCentre(plan, r, j));
+    }
+    std::vector<bool> hidden;
+    hidden.reserve(speakers.size());
+    for (const auto& speaker : speakers)
+        hidden.push_back(!plan.screen.acousticallyTransparent &&
+                         behindImage(g, {speaker.xM, speaker.yM, speaker.zM}));
+
     std::vector<SeatReport> seats;
-    seats.reserve(static_cast<std::size_t>(s.rows * s.seatsPerRow));
+    seats.reserve(heads.size());
     for (int r = 1; r <= s.rows; ++r) {
         for (int j = 1; j <= s.seatsPerRow; ++j) {
             const Point3 eye = uprightEye(plan, r, j);
@@ -116,10 +129,30 @@ std::vector<SeatReport> seatReports(const Plan& plan, const std::vector<PlanSpea
             seat.beamClearanceM.reclined = beamClearance(beam, reclined.x, reclined.y, reclined.z + s.headAboveEyeM);
             seat.beamClearanceM.standing = beamClearance(beam, eye.x, eye.y, rowRiser(plan, r) + s.standingHeadM);
 
-            for (const auto& speaker : speakers) {
-                const Direction d = directionFrom(eye, {speaker.xM, speaker.yM, speaker.zM});
-                seat.speakers.push_back({speaker.role, d.azimuthDeg, d.elevationDeg, d.distanceM,
-                                         speakerAngleOk(speaker.role, d.azimuthDeg, d.elevationDeg)});
+            const std::size_t own = static_cast<std::size_t>((r - 1) * s.seatsPerRow + (j - 1));
+            seat.speakers.reserve(speakers.size());
+            for (std::size_t k = 0; k < speakers.size(); ++k) {
+                const PlanSpeaker& speaker = speakers[k];
+                const Point3 at{speaker.xM, speaker.yM, speaker.zM};
+                const Direction d = directionFrom(eye, at);
+                SeatSpeakerReport heard;
+                heard.role = speaker.role;
+                heard.azimuthDeg = d.azimuthDeg;
+                heard.elevationDeg = d.elevationDeg;
+                heard.distanceM = d.distanceM;
+                heard.inRange = speakerAngleOk(speaker.role, plan.speakerLayout, d.azimuthDeg, d.elevationDeg);
+                heard.behindScreen = hidden[k];
+                const SoundPath path(at, eye);
+                for (std::size_t h = 0; h < heads.size(); ++h) {
+                    if (h != own && path.passesThroughHead(heads[h])) {
+                        heard.clear = false;
+                        heard.blockedBy = SeatPlace{static_cast<int>(h) / s.seatsPerRow + 1,
+                                                    static_cast<int>(h) % s.seatsPerRow + 1};
+                        break;
+                    }
+                }
+                heard.ok = heard.inRange && !heard.behindScreen && heard.clear;
+                seat.speakers.push_back(heard);
             }
             seats.push_back(std::move(seat));
         }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The planner's report: every seat checked against the screen, the heads in front and the
-// projector beam, every speaker's angles from every seat, the projector's fit and brightness,
-// the room's modes and the front speakers' first reflections. One function, plan in, report out;
-// deterministic to the bit (IEEE double, no fused multiply-add).
+// projector beam, every speaker's angles from every seat and whether a screen or another head is
+// in its way, the projector's fit and brightness, the room's modes and the front speakers' first
+// reflections. One function, plan in, report out; deterministic to the bit (IEEE double, no
+// fused multiply-add).
 //
 //   const auto report = cinequill::planner::computeReport(plan);   // plan passed validatePlan
 //   report.seats[0].viewingAngleDeg;
@@ -57,12 +58,24 @@ struct BeamClearances {
     bool operator==(const BeamClearances&) const = default;
 };
 
+// A seat by its row and its number in the row, both from 1.
+struct SeatPlace {
+    int row = 1;
+    int seat = 1;
+    bool operator==(const SeatPlace&) const = default;
+};
+
 struct SeatSpeakerReport {
     SpeakerRole role = SpeakerRole::C;
     double azimuthDeg = 0;
     double elevationDeg = 0;
     double distanceM = 0;
-    bool ok = false;
+    bool inRange = false;       // its angles are in the role's range, on its side
+    bool behindScreen = false;  // behind the image of an opaque screen
+    bool clear = true;          // no other seated head on the way to this seat's ear
+    // The first seat, row by row, whose head is in the way (nothing when clear).
+    std::optional<SeatPlace> blockedBy;
+    bool ok = false;  // in range, not behind an opaque screen, and clear
     bool operator==(const SeatSpeakerReport&) const = default;
 };
 

@@ -27,6 +27,7 @@ JsonObject seatJson(const SeatReport& seat)
                                          {"azimuthDeg", s.azimuthDeg},
                                          {"elevationDeg", s.elevationDeg},
                                          {"distanceM", s.distanceM},
+                                         {"clear", s.clear},
                                          {"ok", s.ok}});
     return {{"row", seat.row},
             {"seat", seat.seat},

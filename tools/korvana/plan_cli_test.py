@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import plan_report_check  # noqa: E402
 
 KORVANA = None
+TESTDATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "planner", "testdata")
 
 # A room unlike the default one: three rows on risers, a scope screen, its own speakers.
 CUSTOM = {
@@ -137,13 +138,40 @@ class PlanCommandTest(unittest.TestCase):
             ({"seating": {"rows": 5}}, "seating.rows"),
             ({"room": {"widthM": "wide"}}, "room.widthM"),
             ({"speakers": [{"role": "XL", "xM": 1, "yM": 1, "zM": 1}]}, "speakers[0].role"),
+            ({"speakers": [{"role": "FWL", "xM": 0.1, "yM": 1, "zM": 1}]}, "speakers[0].role"),
+            ({"speakerLayout": "5.1", "speakers": [{"role": "BL", "xM": 1, "yM": 7, "zM": 1}]}, "speakers[0].role"),
+            ({"speakerLayout": "7.1.3"}, "speakerLayout"),
+            ({"screen": {"acousticallyTransparent": "no"}}, "screen.acousticallyTransparent"),
+            ({"projector": {"throwRatio": -1.38}}, "projector.throwRatio"),
+            ({"screen": {"bottomM": -0.2}}, "screen.bottomM"),
+            ({"seating": {"headAboveEyeM": 0}}, "seating.headAboveEyeM"),
+            ({"room": {"lengthM": 1e308}}, "room.lengthM"),
         ]
         for doc, key in cases:
-            with self.subTest(key=key):
-                result = run("plan", "check", self.write_plan(doc))
-                self.assertEqual(result.returncode, 1)
-                self.assertIn(key, result.stderr.decode())
-                self.assertEqual(result.stdout, b"")
+            for args in ([], ["--json"]):
+                with self.subTest(key=key, args=args):
+                    result = run("plan", "check", self.write_plan(doc), *args)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(": " + key + ": ", result.stderr.decode())
+                    self.assertEqual(result.stdout, b"")
+
+    def test_a_number_no_double_holds_is_refused_naming_its_key(self):
+        path = os.path.join(self.dir.name, "huge.json")
+        with open(path, "w") as f:
+            f.write('{"room": {"lengthM": 7.4}, "seating": {"risersM": [0, 1e999]}}')
+        result = run("plan", "check", path)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("seating.risersM[1]: must be a finite number, not 1e999", result.stderr.decode())
+
+    def test_text_and_json_agree_on_the_exit_status(self):
+        # Accepted by every rule, but its brightness overflows a double: refused either way.
+        doc = {"projector": {"lumens": 1e308}, "screen": {"gain": 100}}
+        plan = self.write_plan(doc)
+        text, js = run("plan", "check", plan), run("plan", "check", plan, "--json")
+        self.assertEqual(text.returncode, 1, text.stdout)
+        self.assertEqual(js.returncode, 1, js.stdout)
+        self.assertEqual(text.stderr, js.stderr)
+        self.assertIn(b"too large", text.stderr)
 
     def test_usage_errors_exit_2(self):
         plan = self.write_plan({})
@@ -160,6 +188,10 @@ class PlanCommandTest(unittest.TestCase):
         self.assertEqual(c.returncode, 0, c.stderr)
         self.assertEqual(c.stdout, de.stdout)
         text = c.stdout.decode()
+        self.assertTrue(text.startswith("Verdict\n  ✗ Room — fails: lens shift"), text[:200])
+        self.assertIn("a lens 0.442 to 2.459 m high brings it in range", text)
+        self.assertIn("✗ riser 0.300 m, needs 0.386 m to see over row 1 (upright): raise row 2 to 0.386 m", text)
+        self.assertIn("C blocked by row 1, seat 2's head", text)
         self.assertIn("✗ lens shift -77.3 %", text)
         self.assertIn("✓ viewing angle 30.5° (SMPTE EG-18", text)
         self.assertIn("✗ sightline over the head in front, upright -0.057 m", text)
@@ -172,7 +204,27 @@ class PlanCommandTest(unittest.TestCase):
             "custom": CUSTOM,
             "custom, recommended layout": dict(CUSTOM, speakers=[]),
             "one seat": {"seating": {"rows": 1, "seatsPerRow": 1, "firstRowM": 2.5}, "projector": {"throwRatio": 2.2}},
+            # Speakers by hand in the larger layouts, some behind the image, some heard through a head.
+            "9.1.6 by hand": {"speakerLayout": "9.1.6", "speakers": [
+                {"role": "C", "xM": 3.1, "yM": 0.02, "zM": 1.1}, {"role": "FWL", "xM": 0.1, "yM": 1.6, "zM": 1.0},
+                {"role": "FWR", "xM": 6.1, "yM": 1.6, "zM": 1.2}, {"role": "TML", "xM": 2.6, "yM": 3.7, "zM": 3.0},
+                {"role": "TMR", "xM": 3.6, "yM": 3.6, "zM": 3.0}, {"role": "BR", "xM": 3.98, "yM": 7.4, "zM": 1.67},
+                {"role": "FL", "xM": 1.6, "yM": 0.0, "zM": 1.3}]},
+            "9.1.6 by hand, transparent": {"speakerLayout": "9.1.6", "screen": {"acousticallyTransparent": True},
+                                           "speakers": [{"role": "C", "xM": 3.1, "yM": 0.02, "zM": 1.1},
+                                                        {"role": "FR", "xM": 4.0, "yM": 0.05, "zM": 2.34}]},
+            "5.1.2 by hand, four rows": {"speakerLayout": "5.1.2", "seating": {
+                "rows": 4, "seatsPerRow": 4, "seatWidthM": 0.7, "firstRowM": 2.2, "rowPitchM": 1.2,
+                "risersM": [0, 0.15, 0.3, 0.45], "primaryRow": 2}, "speakers": [
+                {"role": "SL", "xM": 0, "yM": 4.8, "zM": 1.3}, {"role": "TML", "xM": 2.5, "yM": 3.4, "zM": 3.0},
+                {"role": "TMR", "xM": 3.7, "yM": 3.4, "zM": 2.95}, {"role": "C", "xM": 3.1, "yM": 0, "zM": 0.3}]},
         }
+        for layout in ("5.1", "5.1.2", "5.1.4", "7.1", "7.1.2", "7.1.4", "9.1.6"):
+            for transparent in (False, True):
+                plans[f"{layout}, recommended, transparent={transparent}"] = dict(
+                    CUSTOM, speakers=[], speakerLayout=layout,
+                    screen=dict(CUSTOM["screen"], acousticallyTransparent=transparent))
+            plans[f"{layout}, recommended, default room"] = {"speakerLayout": layout}
         for name, doc in plans.items():
             with self.subTest(plan=name):
                 result = run("plan", "check", self.write_plan(doc), "--json")
@@ -180,6 +232,47 @@ class PlanCommandTest(unittest.TestCase):
                 got = json.loads(result.stdout)
                 want = plan_report_check.report(merged(defaults, doc))
                 self.assertEqual(plan_report_check.differences(got, want), [])
+
+    def test_a_plan_from_before_layouts_reads_as_before(self):
+        # Written before layouts were chosen (no speakerLayout, the eleven 7.1.4 speakers, the
+        # centre at ear height on the wall behind an ordinary screen), with the report the
+        # planner printed for it then. Only the new rules may change it: each seat's speakers
+        # gain `clear`, and `ok` turns false only for a speaker behind the image or a head in
+        # its way.
+        plan = os.path.join(TESTDATA, "plan_corpus", "before_layouts.json")
+        with open(os.path.join(TESTDATA, "before_layouts_report.json")) as f:
+            before = json.load(f)
+        result = run("plan", "check", plan, "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        now = json.loads(result.stdout)
+        with open(plan) as f:
+            speakers = {s["role"]: s for s in json.load(f)["speakers"]}
+        changed = []
+        for seat_now, seat_before in zip(now["seats"], before["seats"]):
+            for heard_now, heard_before in zip(seat_now["speakers"], seat_before["speakers"]):
+                clear = heard_now.pop("clear")
+                s = speakers[heard_now["role"]]
+                behind = s["yM"] <= 0.05 and abs(s["xM"] - 2.6) <= now["screen"]["widthM"] / 2 + 0.05 and \
+                    now["screen"]["bottomM"] - 0.05 <= s["zM"] <= now["screen"]["topM"] + 0.05
+                self.assertEqual(heard_now["ok"], heard_before["ok"] and clear and not behind, heard_now)
+                if heard_now["ok"] != heard_before["ok"]:
+                    changed.append((seat_now["row"], seat_now["seat"], heard_now["role"]))
+                heard_now["ok"] = heard_before["ok"]
+        self.assertEqual(plan_report_check.differences(now, before), [])
+        self.assertIn((1, 2, "C"), changed, "the centre behind the image is no longer ok")
+        self.assertEqual(run("plan", "check", plan).returncode, 0)
+
+    def test_every_layout_lists_its_roles_in_order(self):
+        for layout, roles in plan_report_check.LAYOUTS.items():
+            with self.subTest(layout=layout):
+                plan = self.write_plan({"speakerLayout": layout})
+                report = json.loads(run("plan", "check", plan, "--json").stdout)
+                self.assertEqual([s["role"] for s in report["speakers"]], roles.split())
+                self.assertEqual([s["role"] for s in report["seats"][0]["speakers"]], roles.split())
+                csv_rows = run("plan", "sheet", plan, "--csv", "--units", "m").stdout.decode().splitlines()
+                self.assertEqual([r.split(",")[0] for r in csv_rows[6:]], roles.split())
+                text = run("plan", "check", plan).stdout.decode()
+                self.assertIn(f"{layout} speakers (amplifier power", text)
 
     def sheet(self, units):
         plan = self.write_plan(CUSTOM)

@@ -29,8 +29,9 @@ constexpr const char* kUsage =
     "       korvana plan svg PLAN.json -o plan.svg [--view plan|section] [--units ft|m] [--paper a4|letter]\n"
     "\n"
     "check    every seat checked (viewing angle, sightlines over the heads in front, the\n"
-    "         projector beam, speaker angles) and the room's summary (projector, risers, room\n"
-    "         modes, first reflections); --json prints the report as canonical JSON (SI units).\n"
+    "         projector beam, speaker angles and the heads in their way) and the room's summary\n"
+    "         (projector, risers, room modes, first reflections), opening with the verdict for\n"
+    "         the room and each row; --json prints the report as canonical JSON (SI units).\n"
     "example  the default plan, every key at its default; a starting point for your own.\n"
     "sheet    the three-page mounting sheet as PDF: plan view and section to scale, the\n"
     "         tape-measure positions, the seat checks and room modes. Units and paper follow\n"
@@ -85,16 +86,19 @@ int runCheck(korvana::cli::Args args)
     if (!plan)
         return 1;
     const planner::PlanReport report = planner::computeReport(*plan);
-    if (json) {
-        const auto text = planner::writeReportJson(report);
-        if (!text) {
-            std::fprintf(stderr, "korvana plan: the report holds a number that is not finite\n");
-            return 1;
-        }
-        std::printf("%s\n", text->c_str());
-    } else {
-        std::fputs(planner::reportText(*plan, report).c_str(), stdout);
+    // Made whichever way the report is printed, so that a plan whose figures overflow a double
+    // is refused the same way by both.
+    const auto text = planner::writeReportJson(report);
+    if (!text) {
+        std::fprintf(stderr, "korvana plan: %s: the report holds a number too large to compute (a value of the plan "
+                             "is far beyond any room)\n",
+                     options->positional[0].c_str());
+        return 1;
     }
+    if (json)
+        std::printf("%s\n", text->c_str());
+    else
+        std::fputs(planner::reportText(*plan, report).c_str(), stdout);
     return 0;
 }
 

@@ -1,12 +1,21 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The planner's report recomputed from its formulas in plain Python, to hold the tool's JSON
-report against. Takes a complete plan (every key present, as `korvana plan example` writes)."""
+report against. Takes a complete plan (every key present, as `korvana plan example` writes; a
+plan without speakerLayout or acousticallyTransparent is a 7.1.4 plan with an opaque screen)."""
 import math
 
-ROLES = ["FL", "C", "FR", "SL", "SR", "BL", "BR", "TFL", "TFR", "TRL", "TRR"]
+ROLES = ["FL", "C", "FR", "FWL", "FWR", "SL", "SR", "BL", "BR", "TFL", "TFR", "TML", "TMR", "TRL", "TRR"]
+LAYOUTS = {
+    "5.1": "FL C FR SL SR", "5.1.2": "FL C FR SL SR TML TMR", "5.1.4": "FL C FR SL SR TFL TFR TRL TRR",
+    "7.1": "FL C FR SL SR BL BR", "7.1.2": "FL C FR SL SR BL BR TML TMR",
+    "7.1.4": "FL C FR SL SR BL BR TFL TFR TRL TRR",
+    "9.1.6": "FL C FR FWL FWR SL SR BL BR TFL TFR TML TMR TRL TRR",
+}
 RANGES = {"C": (0, 5, -10, 15), "FL": (22, 30, -10, 15), "FR": (22, 30, -10, 15),
+          "FWL": (45, 60, -10, 15), "FWR": (45, 60, -10, 15),
           "SL": (90, 110, -10, 15), "SR": (90, 110, -10, 15), "BL": (135, 150, -10, 15),
           "BR": (135, 150, -10, 15), "TFL": (0, 90, 30, 55), "TFR": (0, 90, 30, 55),
+          "TML": (0, 180, 65, 90), "TMR": (0, 180, 65, 90),
           "TRL": (90, 180, 30, 55), "TRR": (90, 180, 30, 55)}
 
 
@@ -14,18 +23,46 @@ def deg(r):
     return math.degrees(r)
 
 
-def recommended(L, W, H, x0, y0, e):
+def role_range(role, layout):
+    if role in ("SL", "SR") and "BL" not in LAYOUTS[layout].split():
+        return (100, 120, -10, 15)
+    return RANGES[role]
+
+
+def recommended(L, W, H, x0, y0, e, layout="7.1.4", transparent=False, bottom=0.61):
     s = min(e + 0.6, H - 0.3)
-    q = (H - e) * math.sin(math.radians(45))
+    r = H - e
+    q = r * math.sin(math.radians(45))
+    m = r / math.tan(math.radians(75))
     clamp = lambda v, lo, hi: max(lo, min(v, hi))
+    X = lambda v: clamp(v, 0.1, W - 0.1)
+    Y = lambda v: clamp(v, 0.1, L - 0.1)
+    roles = LAYOUTS[layout].split()
+    side_tan = math.tan(math.radians(10 if "BL" in roles else 20))
     t30 = y0 * math.tan(math.radians(30))
-    side = y0 + (x0 - 0.1) * math.tan(math.radians(10))
     back = (L - 0.1 - y0) * math.tan(math.radians(35))
-    return [("FL", clamp(x0 - t30, 0.2, W - 0.2), 0, e), ("C", x0, 0, e),
-            ("FR", clamp(x0 + t30, 0.2, W - 0.2), 0, e), ("SL", 0.1, side, s), ("SR", W - 0.1, side, s),
-            ("BL", clamp(x0 - back, 0.1, W - 0.1), L - 0.1, s), ("BR", clamp(x0 + back, 0.1, W - 0.1), L - 0.1, s),
-            ("TFL", x0 - q, y0 - q, H), ("TFR", x0 + q, y0 - q, H), ("TRL", x0 - q, y0 + q, H),
-            ("TRR", x0 + q, y0 + q, H)]
+    wide = Y(y0 - (x0 - 0.1) / math.tan(math.radians(55)))
+    side = Y(y0 + (x0 - 0.1) * side_tan)
+    at = {"FL": (clamp(x0 - t30, 0.2, W - 0.2), 0, e),
+          "C": (x0, 0, e if transparent else max(0.15, bottom - 0.15)),
+          "FR": (clamp(x0 + t30, 0.2, W - 0.2), 0, e),
+          "FWL": (0.1, wide, e), "FWR": (W - 0.1, wide, e),
+          "SL": (0.1, side, s), "SR": (W - 0.1, side, s),
+          "BL": (X(x0 - back), L - 0.1, s), "BR": (X(x0 + back), L - 0.1, s),
+          "TFL": (X(x0 - q), Y(y0 - q), H), "TFR": (X(x0 + q), Y(y0 - q), H),
+          "TML": (X(x0 - m), y0, H), "TMR": (X(x0 + m), y0, H),
+          "TRL": (X(x0 - q), Y(y0 + q), H), "TRR": (X(x0 + q), Y(y0 + q), H)}
+    return [(role, *at[role]) for role in roles]
+
+
+def segment_distance(p, a, b):
+    """The distance from p to the segment from a to b."""
+    d = [b[i] - a[i] for i in range(3)]
+    length2 = sum(c * c for c in d)
+    t = 0.0
+    if length2 > 0:
+        t = max(0.0, min(1.0, sum((p[i] - a[i]) * d[i] for i in range(3)) / length2))
+    return math.sqrt(sum((p[i] - (a[i] + t * d[i])) ** 2 for i in range(3)))
 
 
 def direction(ear, target):
@@ -38,6 +75,8 @@ def direction(ear, target):
 
 def report(plan):
     room, scr, pr, st, std = plan["room"], plan["screen"], plan["projector"], plan["seating"], plan["standards"]
+    layout = plan.get("speakerLayout", "7.1.4")
+    transparent = scr.get("acousticallyTransparent", False)
     L, W, H = room["lengthM"], room["widthM"], room["heightM"]
     a = scr["aspect"]
     w = scr["diagonalIn"] * 0.0254 * a / math.sqrt(a * a + 1)
@@ -58,7 +97,14 @@ def report(plan):
         speakers = sorted(((s["role"], s["xM"], s["yM"], s["zM"]) for s in plan["speakers"]),
                           key=lambda s: ROLES.index(s[0]))
     else:
-        speakers = recommended(L, W, H, *mlp)
+        speakers = recommended(L, W, H, *mlp, layout=layout, transparent=transparent, bottom=bottom)
+
+    def behind_image(x, y, z):
+        return (not transparent and y <= 0.05 and W / 2 - w / 2 - 0.05 <= x <= W / 2 + w / 2 + 0.05
+                and bottom - 0.05 <= z <= top + 0.05)
+
+    heads = [((r, j), (xseat(j), yrow(r), riser(r) + up + head - 0.10))
+             for r in range(1, st["rows"] + 1) for j in range(1, n + 1)]
 
     fl = pr["lumens"] * scr["gain"] / (w * h / 0.09290304)
     shift_pct = 100 * ((bottom + h / 2) - lens) / h
@@ -98,10 +144,14 @@ def report(plan):
             heard = []
             for role, sx, sy, sz in speakers:
                 az, el, d = direction((x, y, ez), (sx, sy, sz))
-                lo, hi, elo, ehi = RANGES[role]
+                lo, hi, elo, ehi = role_range(role, layout)
                 side_ok = (not role.endswith("L") or az <= 0) and (not role.endswith("R") or az >= 0)
-                ok = lo <= abs(az) <= hi and elo <= el <= ehi and (role == "C" or side_ok)
-                heard.append({"role": role, "azimuthDeg": az, "elevationDeg": el, "distanceM": d, "ok": ok})
+                in_range = lo <= abs(az) <= hi and elo <= el <= ehi and (role == "C" or side_ok)
+                clear = all(segment_distance(centre, (sx, sy, sz), (x, y, ez)) >= 0.10
+                            for seat, centre in heads if seat != (r, j))
+                ok = in_range and clear and not behind_image(sx, sy, sz)
+                heard.append({"role": role, "azimuthDeg": az, "elevationDeg": el, "distanceM": d, "clear": clear,
+                              "ok": ok})
             out["seats"].append({
                 "row": r, "seat": j, "xM": x, "yM": y, "eyeZM": ez, "viewingAngleDeg": angle,
                 "thx": 36 <= angle <= 45, "smpte": angle >= 30, "topElevationDeg": elev,
