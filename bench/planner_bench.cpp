@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The room planner: the full report of the default plan and of the largest seating (4 rows of 6, every speaker of the
-// 7.1.4 layout, the room modes and reflections), its JSON, and the three-page mounting sheet.
+// The room planner: the full report of the default plan and of the largest seating (4 rows of 6,
+// every speaker of the 7.1.4 layout, then of 9.1.6, the room modes and reflections), its JSON,
+// and the three-page mounting sheet.
 //
 //   build/bench/planner_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "planner/plan_json.h"
@@ -40,6 +41,18 @@ void BM_PlannerReport4x6(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlannerReport4x6)->Unit(benchmark::kMicrosecond);
+
+// The most speakers a plan has, each checked for the heads between it and every seat.
+void BM_PlannerReport4x6Layout916(benchmark::State& state)
+{
+    auto plan = largestSeating();
+    plan.speakerLayout = cinequill::planner::SpeakerLayout::Layout9_1_6;
+    for (auto _ : state) {
+        auto report = cinequill::planner::computeReport(plan);
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_PlannerReport4x6Layout916)->Unit(benchmark::kMicrosecond);
 
 void BM_PlannerReportDefault(benchmark::State& state)
 {

@@ -194,35 +194,9 @@ SoundPath::SoundPath(const Point3& speaker, const Point3& ear)
               std::max(speaker.z, ear.z) + margin};
 }
 
-double SoundPath::squaredDistanceTo(const Point3& p) const
-{
-    const double vx = p.x - m_a.x, vy = p.y - m_a.y, vz = p.z - m_a.z;
-    double t = 0;
-    if (m_length2 > 0)
-        t = std::clamp((vx * m_d.x + vy * m_d.y + vz * m_d.z) / m_length2, 0.0, 1.0);
-    const double dx = p.x - (m_a.x + t * m_d.x);
-    const double dy = p.y - (m_a.y + t * m_d.y);
-    const double dz = p.z - (m_a.z + t * m_d.z);
-    return dx * dx + dy * dy + dz * dz;
-}
-
 double SoundPath::distanceTo(const Point3& p) const
 {
     return std::sqrt(squaredDistanceTo(p));
-}
-
-bool SoundPath::passesThroughHead(const Point3& centre) const
-{
-    // Most heads are nowhere near the path.
-    if (centre.x < m_low.x || centre.x > m_high.x || centre.y < m_low.y || centre.y > m_high.y ||
-        centre.z < m_low.z || centre.z > m_high.z)
-        return false;
-    // Far from the boundary the square is enough; near it the distance itself decides, so
-    // that exactly the radius away is clear however the square rounds.
-    const double squared = squaredDistanceTo(centre);
-    if (squared >= 1.01 * kHeadRadiusM * kHeadRadiusM)
-        return false;
-    return std::sqrt(squared) < kHeadRadiusM;
 }
 
 double distanceToSegment(const Point3& p, const Point3& a, const Point3& b)

@@ -7,6 +7,8 @@
 
 #include "planner/plan.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -93,11 +95,18 @@ Point3 headCentre(const Plan& plan, int row, int seat);
 
 // The shortest distance from p to the segment from a to b.
 double distanceToSegment(const Point3& p, const Point3& a, const Point3& b);
-// The segment from a speaker to an ear, measured against many heads.
+// The segment from a speaker to an ear, measured against many heads (every seat's against
+// every other seat's, so the checks are inline and most heads are ruled out by a box).
 class SoundPath {
 public:
     SoundPath(const Point3& speaker, const Point3& ear);
     double distanceTo(const Point3& p) const;
+    // Whether any head centred y from the screen and z up can come within reach, whatever its
+    // x: false rules out a whole row.
+    bool mayReach(double y, double z) const
+    {
+        return y >= m_low.y && y <= m_high.y && z >= m_low.z && z <= m_high.z;
+    }
     // distanceTo(p) < kHeadRadiusM, with the square root taken only near the boundary.
     bool passesThroughHead(const Point3& centre) const;
 
@@ -111,6 +120,30 @@ private:
     Point3 m_high;
     double squaredDistanceTo(const Point3& p) const;
 };
+
+inline double SoundPath::squaredDistanceTo(const Point3& p) const
+{
+    const double vx = p.x - m_a.x, vy = p.y - m_a.y, vz = p.z - m_a.z;
+    double t = 0;
+    if (m_length2 > 0)
+        t = std::clamp((vx * m_d.x + vy * m_d.y + vz * m_d.z) / m_length2, 0.0, 1.0);
+    const double dx = p.x - (m_a.x + t * m_d.x);
+    const double dy = p.y - (m_a.y + t * m_d.y);
+    const double dz = p.z - (m_a.z + t * m_d.z);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+inline bool SoundPath::passesThroughHead(const Point3& centre) const
+{
+    if (centre.x < m_low.x || centre.x > m_high.x || !mayReach(centre.y, centre.z))
+        return false;
+    // Far from the boundary the square is enough; near it the distance itself decides, so
+    // that exactly the radius away is clear however the square rounds.
+    const double squared = squaredDistanceTo(centre);
+    if (squared >= 1.01 * kHeadRadiusM * kHeadRadiusM)
+        return false;
+    return std::sqrt(squared) < kHeadRadiusM;
+}
 
 // A closed interval of numbers.
 struct Span {

@@ -143,12 +143,18 @@ std::vector<SeatReport> seatReports(const Plan& plan, const std::vector<PlanSpea
                 heard.inRange = speakerAngleOk(speaker.role, plan.speakerLayout, d.azimuthDeg, d.elevationDeg);
                 heard.behindScreen = hidden[k];
                 const SoundPath path(at, eye);
-                for (std::size_t h = 0; h < heads.size(); ++h) {
-                    if (h != own && path.passesThroughHead(heads[h])) {
-                        heard.clear = false;
-                        heard.blockedBy = SeatPlace{static_cast<int>(h) / s.seatsPerRow + 1,
-                                                    static_cast<int>(h) % s.seatsPerRow + 1};
-                        break;
+                // Row by row (a row's heads share their y and z), the first head in the way.
+                const std::size_t perRow = static_cast<std::size_t>(s.seatsPerRow);
+                for (std::size_t first = 0; first < heads.size() && heard.clear; first += perRow) {
+                    if (!path.mayReach(heads[first].y, heads[first].z))
+                        continue;
+                    for (std::size_t h = first; h < first + perRow; ++h) {
+                        if (h != own && path.passesThroughHead(heads[h])) {
+                            heard.clear = false;
+                            heard.blockedBy = SeatPlace{static_cast<int>(h / perRow) + 1,
+                                                        static_cast<int>(h % perRow) + 1};
+                            break;
+                        }
                     }
                 }
                 heard.ok = heard.inRange && !heard.behindScreen && heard.clear;
