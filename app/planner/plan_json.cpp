@@ -5,6 +5,9 @@
 #include "core/json_read.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace cinequill::planner {
 
