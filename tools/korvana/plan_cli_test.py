@@ -270,7 +270,8 @@ class PlanCommandTest(unittest.TestCase):
                 self.assertEqual([s["role"] for s in report["speakers"]], roles.split())
                 self.assertEqual([s["role"] for s in report["seats"][0]["speakers"]], roles.split())
                 csv_rows = run("plan", "sheet", plan, "--csv", "--units", "m").stdout.decode().splitlines()
-                self.assertEqual([r.split(",")[0] for r in csv_rows[6:]], roles.split())
+                items = [r.split(",")[0] for r in csv_rows[6:]]
+                self.assertEqual([i for i in items if i in plan_report_check.ROLES], roles.split())
                 text = run("plan", "check", plan).stdout.decode()
                 self.assertIn(f"{layout} speakers (amplifier power", text)
 

@@ -75,7 +75,8 @@ void drawingsPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const
     const double s = pointsPerMetre(scale);
     const RoomDrawing room = RoomDrawing::of(plan, report, options.units);
     const char* paper = options.paper == PaperSize::A4 ? "A4" : "Letter";
-    pageHeader(cr, page, 1, "Plan view and section · " + std::string(layoutName(plan.speakerLayout)) + " speakers");
+    pageHeader(cr, page, 1,
+               "Plan view and section · " + std::string(layoutName(plan.speakerLayout)) + " speakers");
     setColour(cr, kInk);
     text(cr, kMargin, 58,
          "Scale 1:" + std::to_string(scale) + " on " + paper + " · lengths " +
