@@ -159,11 +159,15 @@ RoleRange roleRange(SpeakerRole role, SpeakerLayout layout)
 
 bool speakerAngleOk(SpeakerRole role, SpeakerLayout layout, double azimuthDeg, double elevationDeg)
 {
+    // The recommended layout aims some speakers at the very edge of their range (FL/FR at 30°);
+    // atan2 of the placed position can come back a few ulps past it. A billionth of a degree is
+    // far below anything a tape measure sets, so the edges are taken with that much slack.
+    constexpr double kEdgeDeg = 1e-9;
     const RoleRange range = roleRange(role, layout);
     const double a = std::abs(azimuthDeg);
-    if (a < range.minAbsAzimuthDeg || a > range.maxAbsAzimuthDeg)
+    if (a < range.minAbsAzimuthDeg - kEdgeDeg || a > range.maxAbsAzimuthDeg + kEdgeDeg)
         return false;
-    if (elevationDeg < range.minElevationDeg || elevationDeg > range.maxElevationDeg)
+    if (elevationDeg < range.minElevationDeg - kEdgeDeg || elevationDeg > range.maxElevationDeg + kEdgeDeg)
         return false;
     const int side = roleSide(role);
     return side == 0 || (side < 0 ? azimuthDeg <= 0 : azimuthDeg >= 0);

@@ -210,6 +210,9 @@ TEST(PlannerReport, CheckBandsIncludeTheirEnds)
     EXPECT_TRUE(smpteAngleOk(30));
     EXPECT_FALSE(smpteAngleOk(below(30)));
 
+    // Speaker ranges keep a billionth of a degree of slack at their edges; a micro-degree past
+    // an edge is out.
+    const auto past = [](int direction, double edge) { return edge + direction * 1e-6; };
     struct Case {
         SpeakerRole role;
         double azimuth, elevation;
@@ -218,24 +221,26 @@ TEST(PlannerReport, CheckBandsIncludeTheirEnds)
     const Case cases[] = {
         {SpeakerRole::FL, -30, -10, true},
         {SpeakerRole::FL, -22, 15, true},
-        {SpeakerRole::FL, below(-30), 0, false},
-        {SpeakerRole::FL, -25, above(15), false},
+        {SpeakerRole::FL, past(-1, -30), 0, false},
+        {SpeakerRole::FL, below(-30), 0, true},  // a few ulps past the edge: rounding, not placement
+        {SpeakerRole::FR, above(30), above(15), true},
+        {SpeakerRole::FL, -25, past(+1, 15), false},
         {SpeakerRole::FL, 25, 0, false},  // on the wrong side
         {SpeakerRole::FR, 22, 0, true},
         {SpeakerRole::FR, -22, 0, false},
         {SpeakerRole::C, 5, -10, true},
         {SpeakerRole::C, -5, 0, true},
-        {SpeakerRole::C, above(5), 0, false},
+        {SpeakerRole::C, past(+1, 5), 0, false},
         {SpeakerRole::SL, -110, 0, true},
         {SpeakerRole::SR, 90, 0, true},
-        {SpeakerRole::SR, below(90), 0, false},
+        {SpeakerRole::SR, past(-1, 90), 0, false},
         {SpeakerRole::BL, -150, 0, true},
-        {SpeakerRole::BR, 135, below(-10), false},
+        {SpeakerRole::BR, 135, past(-1, -10), false},
         {SpeakerRole::TFL, 0, 30, true},  // straight ahead counts for either side
         {SpeakerRole::TFR, 0, 55, true},
-        {SpeakerRole::TFR, 90, below(30), false},
+        {SpeakerRole::TFR, 90, past(-1, 30), false},
         {SpeakerRole::TRL, -180 + 1e-9, 30, true},
-        {SpeakerRole::TRR, 90, above(55), false},
+        {SpeakerRole::TRR, 90, past(+1, 55), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(speakerAngleOk(c.role, SpeakerLayout::Layout7_1_4, c.azimuth, c.elevation), c.ok)
@@ -251,16 +256,16 @@ TEST(PlannerReport, CheckBandsIncludeTheirEnds)
     const LayoutCase layoutCases[] = {
         {SpeakerLayout::Layout9_1_6, SpeakerRole::FWL, -45, 0, true},
         {SpeakerLayout::Layout9_1_6, SpeakerRole::FWR, 60, -10, true},
-        {SpeakerLayout::Layout9_1_6, SpeakerRole::FWR, above(60), 0, false},
+        {SpeakerLayout::Layout9_1_6, SpeakerRole::FWR, past(+1, 60), 0, false},
         {SpeakerLayout::Layout9_1_6, SpeakerRole::FWL, -44, 0, false},  // not wide enough
         {SpeakerLayout::Layout9_1_6, SpeakerRole::TML, -180, 65, true},            // any azimuth on its side
         {SpeakerLayout::Layout9_1_6, SpeakerRole::TML, 10, 80, false},             // but on its side
         {SpeakerLayout::Layout5_1_2, SpeakerRole::TMR, 90, 90, true},
-        {SpeakerLayout::Layout5_1_2, SpeakerRole::TMR, 90, below(65), false},
+        {SpeakerLayout::Layout5_1_2, SpeakerRole::TMR, 90, past(-1, 65), false},
         {SpeakerLayout::Layout5_1, SpeakerRole::SL, -120, 0, true},
         {SpeakerLayout::Layout5_1, SpeakerRole::SL, -95, 0, false},
         {SpeakerLayout::Layout5_1_4, SpeakerRole::SR, 100, 0, true},
-        {SpeakerLayout::Layout5_1_4, SpeakerRole::SR, above(120), 0, false},
+        {SpeakerLayout::Layout5_1_4, SpeakerRole::SR, past(+1, 120), 0, false},
         {SpeakerLayout::Layout7_1, SpeakerRole::SR, 95, 0, true},
         {SpeakerLayout::Layout7_1_2, SpeakerRole::SR, 115, 0, false},
     };

@@ -137,6 +137,30 @@ TEST(SpeakerLayouts, RecommendedSpeakersSitAtTheirAnglesFromTheMainListeningPosi
     }
 }
 
+TEST(SpeakerLayouts, FrontPairAimedAtTheEdgeOfItsRangeCountsAsInRange)
+{
+    // FL/FR are placed at exactly 30°, the edge of their range; the angle read back from the
+    // placed position lands a few ulps either side of it depending on the distance.
+    int pastTheEdge = 0;
+    for (int cm = 250; cm <= 520; ++cm) {
+        Plan plan;
+        plan.seating.firstRowM = cm / 100.0;
+        const auto speakers = recommendedLayout(plan);
+        const Point3 mlp = mainListeningPosition(plan);
+        const PlanReport report = computeReport(plan);
+        const SeatReport& mlpSeat = seatAt(report, 1, 2);
+        for (const auto& speaker : speakers) {
+            if (speaker.role != R::FL && speaker.role != R::FR)
+                continue;
+            const Direction d = directionFrom(mlp, {speaker.xM, speaker.yM, speaker.zM});
+            pastTheEdge += std::abs(d.azimuthDeg) > 30;
+            EXPECT_TRUE(heard(mlpSeat, speaker.role).inRange) << cm << " cm, " << roleName(speaker.role);
+        }
+    }
+    // The sweep does reach positions whose angle reads past 30°, or it shows nothing.
+    EXPECT_GT(pastTheEdge, 0);
+}
+
 TEST(SpeakerLayouts, RecommendedSpeakersKeepInsideSmallRooms)
 {
     // A short, narrow room with the seats near its back: unclamped, the rear heights would stand

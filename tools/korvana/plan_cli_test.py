@@ -254,7 +254,10 @@ class PlanCommandTest(unittest.TestCase):
                 s = speakers[heard_now["role"]]
                 behind = s["yM"] <= 0.05 and abs(s["xM"] - 2.6) <= now["screen"]["widthM"] / 2 + 0.05 and \
                     now["screen"]["bottomM"] - 0.05 <= s["zM"] <= now["screen"]["topM"] + 0.05
-                self.assertEqual(heard_now["ok"], heard_before["ok"] and clear and not behind, heard_now)
+                # Besides, a speaker a few ulps past its range's edge now counts as in range.
+                at_edge = plan_report_check.angles_in_range(
+                    heard_now["role"], "7.1.4", heard_now["azimuthDeg"], heard_now["elevationDeg"])
+                self.assertEqual(heard_now["ok"], (heard_before["ok"] or at_edge) and clear and not behind, heard_now)
                 if heard_now["ok"] != heard_before["ok"]:
                     changed.append((seat_now["row"], seat_now["seat"], heard_now["role"]))
                 heard_now["ok"] = heard_before["ok"]

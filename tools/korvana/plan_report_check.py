@@ -23,10 +23,21 @@ def deg(r):
     return math.degrees(r)
 
 
+# Range edges are taken with a billionth of a degree of slack: a speaker placed at the edge
+# (FL/FR at 30°) may come back a few ulps past it.
+EDGE = 1e-9
+
+
 def role_range(role, layout):
     if role in ("SL", "SR") and "BL" not in LAYOUTS[layout].split():
         return (100, 120, -10, 15)
     return RANGES[role]
+
+
+def angles_in_range(role, layout, az, el):
+    lo, hi, elo, ehi = role_range(role, layout)
+    side_ok = (not role.endswith("L") or az <= 0) and (not role.endswith("R") or az >= 0)
+    return lo - EDGE <= abs(az) <= hi + EDGE and elo - EDGE <= el <= ehi + EDGE and (role == "C" or side_ok)
 
 
 def recommended(L, W, H, x0, y0, e, layout="7.1.4", transparent=False, bottom=0.61):
@@ -144,9 +155,7 @@ def report(plan):
             heard = []
             for role, sx, sy, sz in speakers:
                 az, el, d = direction((x, y, ez), (sx, sy, sz))
-                lo, hi, elo, ehi = role_range(role, layout)
-                side_ok = (not role.endswith("L") or az <= 0) and (not role.endswith("R") or az >= 0)
-                in_range = lo <= abs(az) <= hi and elo <= el <= ehi and (role == "C" or side_ok)
+                in_range = angles_in_range(role, layout, az, el)
                 clear = all(segment_distance(centre, (sx, sy, sz), (x, y, ez)) >= 0.10
                             for seat, centre in heads if seat != (r, j))
                 ok = in_range and clear and not behind_image(sx, sy, sz)
