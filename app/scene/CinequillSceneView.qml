@@ -313,34 +313,14 @@ Item {
         FabModel {}
     }
 
-    // An optional model file under one container node, or null when the file is missing or
-    // does not load. Files of flat materials are read directly; anything more goes to the
-    // full importer.
+    // An optional model file under one container node, or null when there is no such file. It
+    // is read off the GUI thread and appears once read; the container stays empty when the file
+    // cannot be read safely, and the room's own shapes stand there alone.
     function loadFabUSDZ(name, parentNode, properties) {
         const url = coordinator.locateFabAsset(name);
         if (url.toString() === "")
             return null;
-        const props = Object.assign({ objectName: name, source: url }, properties || {});
-        let container = fabModel.createObject(parentNode, props);
-        if (container === null)
-            return null;
-        if (container.status === FabModelFile.Ready)
-            return container;
-        const needsImporter = container.status === FabModelFile.Unsupported;
-        container.parent = null;
-        container.destroy();
-        if (!needsImporter)
-            return null;
-        const importer = Qt.createComponent("FabRuntimeModel.qml");
-        container = importer.status === Component.Ready ? importer.createObject(parentNode, props) : null;
-        if (container === null)
-            return null;
-        if (!container.ready) {
-            container.parent = null;
-            container.destroy();
-            return null;
-        }
-        return container;
+        return fabModel.createObject(parentNode, Object.assign({ objectName: name, source: url }, properties || {}));
     }
 
     Coordinator {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The furniture models the build writes (tools/fab_assets): each loads as a scene of top-level
 // nodes and stands where the room puts it; the room with all of them renders, shows them, and
-// stops drawing once nothing moves.
+// stops drawing once nothing moves. Hostile model files leave the room showing without them.
 #include "core/testing/qt_application.h"
 #include "scene/render_quality.h"
 #include "scene/scene_coordinator.h"
@@ -29,8 +29,11 @@
 #include <QVector3D>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -153,15 +156,18 @@ TEST(FabAssets, EachModelLoadsAndStandsWhereTheRoomPutsIt)
 // test X server), with its data folder holding either the models or nothing.
 class RoomWindow {
 public:
-    explicit RoomWindow(bool withModels)
+    // fill, when given, puts files of its own in the user's model folder.
+    explicit RoomWindow(bool withModels, const std::function<void(const QString& folder)>& fill = {})
     {
         m_dataHome = std::make_unique<QTemporaryDir>();
+        const QString folder = m_dataHome->filePath(QStringLiteral("cinequill3d/FabAssets"));
+        QDir().mkpath(folder);
         if (withModels) {
-            const QString folder = m_dataHome->filePath(QStringLiteral("cinequill3d/FabAssets"));
-            QDir().mkpath(folder);
             for (const char* name : kModels)
                 QFile::copy(modelPath(name), QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".glb")));
         }
+        if (fill)
+            fill(folder);
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome->path()));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&m_engine);
@@ -254,19 +260,20 @@ TEST_F(RoomRender, ShowsTheModelsOverTheRoomsBackground)
         SCOPED_TRACE(withModels ? "with models" : "without models");
         RoomWindow room(withModels);
         ASSERT_TRUE(room.root());
-        // The models are in place as soon as the room is made, so the first frame shows them.
+        // The models are read off the GUI thread and come into the room once read.
         for (const char* name : kModels) {
             const QList<QObject*> containers = room.view()->findChildren<QObject*>(QLatin1String(name));
             const qsizetype expected = !withModels ? 0 : QLatin1String(name) == QLatin1String(kModels[0]) ? 2 : 1;
             EXPECT_EQ(containers.size(), expected) << name;
             for (const QObject* container : containers) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return container->property("shown").toBool(); }, 60000)) << name;
                 int models = 0;
                 for (const QObject* node : container->findChildren<QObject*>())
                     models += node->inherits("QQuick3DModel");
                 EXPECT_GE(models, 3) << name << ": a model per material";
             }
         }
-        ASSERT_TRUE(room.frames().wait(60000)) << "the first frame";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !room.frames().isEmpty(); }, 60000)) << "the first frame";
         pictures[withModels] = room.window().grabWindow();
         ASSERT_FALSE(pictures[withModels].isNull());
         // The top right corner looks past the room (no right wall, no ceiling) into its
@@ -305,7 +312,7 @@ TEST_F(RoomRender, ModelsLookTheSameReadDirectlyOrByTheImporter)
                         PerspectiveCamera { id: camera; position: Qt.vector3d(0, 0.6, 3.2); clipNear: 0.1; clipFar: 100 }
                         DirectionalLight { eulerRotation: Qt.vector3d(-30, 25, 0); brightness: 1.5 }
                         PointLight { position: Qt.vector3d(-1, 1.5, 2); brightness: 1.0 }
-                        Node { position: Qt.vector3d(0, %2, 0); %1 { source: "%3" } }
+                        Node { position: Qt.vector3d(0, %2, 0); %1 { objectName: "model"; source: "%3" } }
                     }
                 })")
                                   .arg(direct ? QStringLiteral("FabModel") : QStringLiteral("RuntimeLoader"))
@@ -319,6 +326,10 @@ TEST_F(RoomRender, ModelsLookTheSameReadDirectlyOrByTheImporter)
             std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
             ASSERT_TRUE(view) << component.errorString().toStdString();
             view->setParentItem(window.contentItem());
+            auto* model = view->findChild<QObject*>(QStringLiteral("model"));
+            ASSERT_TRUE(model);
+            // The importer reads while it is made; the room's own reader on a worker thread.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->property("status").toInt() == 1; }, 60000));
             // Counted as they are swapped: two frames in a row can leave a signal spy's second
             // wait ending at once, with no new frame.
             std::atomic<int> swapped{0};
@@ -339,6 +350,49 @@ TEST_F(RoomRender, ModelsLookTheSameReadDirectlyOrByTheImporter)
         EXPECT_GT(differingShare(pictures[0], empty), 0.005) << "the model shows";
         EXPECT_LT(differingShare(pictures[0], pictures[1]), 0.002);
     }
+}
+
+// Model files made to hang, exhaust or crash a reader (a buffer that is a FIFO, a file of a
+// terabyte, 50,000 nested nodes) in the user's folder: the room shows all the same, without
+// them, and each is reported unreadable.
+TEST_F(RoomRender, ShowsTheRoomWhateverTheModelFolderHolds)
+{
+    RoomWindow room(false, [](const QString& folder) {
+        QFile tower(QDir(folder).filePath(QStringLiteral("fab_cq_atmos_tower.gltf")));
+        ASSERT_TRUE(tower.open(QIODevice::WriteOnly));
+        tower.write(R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"pipe.bin"}]})");
+        tower.close();
+        ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(folder).filePath(QStringLiteral("pipe.bin"))).constData(), 0600), 0);
+
+        QFile projector(QDir(folder).filePath(QStringLiteral("fab_cq_laser_projector.glb")));
+        ASSERT_TRUE(projector.open(QIODevice::WriteOnly));
+        projector.write(QByteArray("glTF\x02\0\0\0\0\0\0\0", 12));
+        ASSERT_TRUE(projector.resize(qint64{1} << 40));  // sparse: no disk taken
+
+        QJsonArray nodes;
+        for (int k = 0; k + 1 < 50000; ++k)
+            nodes.append(QJsonObject{{QStringLiteral("children"), QJsonArray{k + 1}}});
+        nodes.append(QJsonObject{});
+        QFile row(QDir(folder).filePath(QStringLiteral("fab_cq_recliner_row.gltf")));
+        ASSERT_TRUE(row.open(QIODevice::WriteOnly));
+        row.write(QJsonDocument(QJsonObject{{QStringLiteral("asset"), QJsonObject{{QStringLiteral("version"), QStringLiteral("2.0")}}},
+                                            {QStringLiteral("scenes"), QJsonArray{QJsonObject{{QStringLiteral("nodes"), QJsonArray{0}}}}},
+                                            {QStringLiteral("nodes"), nodes}})
+                      .toJson(QJsonDocument::Compact));
+    });
+    ASSERT_TRUE(room.root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !room.frames().isEmpty(); }, 60000)) << "the first frame";
+    for (const char* name : kModels) {
+        const QList<QObject*> containers = room.view()->findChildren<QObject*>(QLatin1String(name));
+        EXPECT_FALSE(containers.isEmpty()) << name;
+        for (const QObject* container : containers) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return container->property("status").toInt() == 3; }, 60000))
+                << name << " is unreadable";
+            EXPECT_FALSE(container->property("shown").toBool()) << name;
+            EXPECT_FALSE(container->property("errorString").toString().isEmpty()) << name;
+        }
+    }
+    EXPECT_EQ(room.view()->findChildren<QObject*>(QStringLiteral("footrest")).size(), 3) << "the room's own seats stand";
 }
 
 TEST_F(RoomRender, DrawsOnlyWhileThePictureCanChange)

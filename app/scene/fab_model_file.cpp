@@ -5,7 +5,10 @@
 #include "scene/room_geometry.h"
 
 #include <QFile>
+#include <QFutureWatcher>
+#include <QLoggingCategory>
 #include <QQuick3DGeometry>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -28,9 +31,18 @@ FabModelFilePart::FabModelFilePart(const FabModelPart& part, QObject* parent)
     uploadRoomMesh(*m_geometry, part.mesh);
 }
 
+Q_LOGGING_CATEGORY(lcFabModel, "cinequill.scene.model")
+
 FabModelFile::FabModelFile(QObject* parent)
     : QObject(parent)
 {
+}
+
+FabModelFile::~FabModelFile()
+{
+    // The read in progress stops at its next check; its result goes nowhere.
+    if (m_cancel)
+        *m_cancel = true;
 }
 
 void FabModelFile::setSource(const QUrl& source)
@@ -50,7 +62,11 @@ void FabModelFile::componentComplete()
 
 void FabModelFile::load()
 {
-    // The old parts go only after the new ones are announced, so nothing that shows them is
+    if (m_cancel)
+        *m_cancel = true;
+    m_cancel.reset();
+    const quint64 read = ++m_reads;
+    // The old parts go only after the new state is announced, so nothing that shows them is
     // left pointing at a part that is gone.
     const QList<QObject*> old = std::exchange(m_parts, {});
     m_errorString.clear();
@@ -60,25 +76,42 @@ void FabModelFile::load()
         m_status = Error;
         m_errorString = QStringLiteral("not a local file: ") + m_source.toString();
     } else {
-        const FabModelRead read = readFabModel(QFile::encodeName(m_source.toLocalFile()).toStdString());
-        switch (read.status) {
-        case FabModelRead::Status::ok:
-            m_status = Ready;
-            for (const FabModelPart& part : read.parts)
-                m_parts.append(new FabModelFilePart(part, this));
-            break;
-        case FabModelRead::Status::unsupported:
-            m_status = Unsupported;
-            m_errorString = QString::fromStdString(read.message);
-            break;
-        case FabModelRead::Status::unreadable:
-            m_status = Error;
-            m_errorString = QString::fromStdString(read.message);
-            break;
-        }
+        m_status = Loading;
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        m_cancel = cancel;
+        const std::string path = QFile::encodeName(m_source.toLocalFile()).toStdString();
+        auto* watcher = new QFutureWatcher<FabModelRead>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read] {
+            watcher->deleteLater();
+            if (read == m_reads)
+                take(watcher->result());
+        });
+        watcher->setFuture(QtConcurrent::run([path, cancel] { return readFabModel(path, {}, cancel.get()); }));
     }
     emit loaded();
     qDeleteAll(old);
+}
+
+void FabModelFile::take(const FabModelRead& read)
+{
+    m_cancel.reset();
+    switch (read.status) {
+    case FabModelRead::Status::ok:
+        m_status = Ready;
+        for (const FabModelPart& part : read.parts)
+            m_parts.append(new FabModelFilePart(part, this));
+        break;
+    case FabModelRead::Status::unsupported:
+        m_status = Unsupported;
+        m_errorString = QString::fromStdString(read.message);
+        break;
+    case FabModelRead::Status::unreadable:
+        m_status = Error;
+        m_errorString = QString::fromStdString(read.message);
+        qCWarning(lcFabModel).noquote() << "Model" << m_source.toLocalFile() << "skipped:" << m_errorString;
+        break;
+    }
+    emit loaded();
 }
 
 }  // namespace cinequill

@@ -2,8 +2,11 @@
 //
 // FabModelFile: a furniture model file read for QML, as one part per material, each with its
 // geometry (every node's transform already applied) and its material's factors. FabModel.qml
-// turns the parts into models under one node. A file that needs a full importer (textures,
-// skins, …) reports Unsupported; a missing or broken one reports Error.
+// turns the parts into models under one node. The file is read on a worker thread (status
+// Loading meanwhile), so a large or hostile file never holds up the window; the parts arrive
+// on the object's own thread. A file that needs a full importer (textures, skins, …) reports
+// Unsupported; a missing, broken or unsafe one (see readFabModel) reports Error, and the
+// reason goes to the log.
 //
 //   FabModelFile { id: file; source: "file:///…/fab_cq_atmos_tower.glb" }
 //   Repeater3D { model: file.parts; Model { geometry: modelData.geometry } }
@@ -19,9 +22,13 @@
 #include <QVector3D>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
+#include <memory>
+
 namespace cinequill {
 
 struct FabModelPart;
+struct FabModelRead;
 
 class FabModelFilePart : public QObject {
     Q_OBJECT
@@ -60,10 +67,11 @@ class FabModelFile : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QList<QObject*> parts READ parts NOTIFY loaded FINAL)
 
 public:
-    enum Status { Null, Ready, Unsupported, Error };
+    enum Status { Null, Ready, Unsupported, Error, Loading };
     Q_ENUM(Status)
 
     explicit FabModelFile(QObject* parent = nullptr);
+    ~FabModelFile() override;
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl& source);
@@ -79,12 +87,16 @@ signals:
 
 private:
     void load();
+    void take(const FabModelRead& read);
 
     QUrl m_source;
     Status m_status = Null;
     QString m_errorString;
     QList<QObject*> m_parts;
     bool m_settingUp = false;
+    // Set to stop the read in progress; each read has its own.
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    quint64 m_reads = 0;  // numbers the reads, so only the latest one's result is taken
 };
 
 }  // namespace cinequill

@@ -21,6 +21,7 @@
 #include <QQuick3DObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVector3D>
 #include <QtMath>
 #include <QtQml/qqmlextensionplugin.h>
@@ -364,7 +365,9 @@ TEST(SceneView, PlacesModelFilesAndSkipsUnreadableOnes)
     ASSERT_EQ(towers.size(), 2);
     std::map<float, float> yawByX;
     for (QObject* tower : towers) {
-        EXPECT_FALSE(tower->findChildren<QObject*>().isEmpty()) << "the model's nodes sit in the container";
+        // Read off the GUI thread; this one (no normals) then by the full importer.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tower->property("shown").toBool(); }, 60000));
+        EXPECT_FALSE(tower->findChildren<QQuick3DObject*>().isEmpty()) << "the model's nodes sit in the container";
         yawByX[vec(tower, "position").x()] = vec(tower, "eulerRotation").y();
         EXPECT_FLOAT_EQ(vec(tower, "position").y(), 0.0f);
         EXPECT_FLOAT_EQ(vec(tower, "position").z(), -3.05f);
@@ -375,9 +378,16 @@ TEST(SceneView, PlacesModelFilesAndSkipsUnreadableOnes)
     EXPECT_FLOAT_EQ(yawByX.rbegin()->first, 2.18f);
     EXPECT_NEAR(yawByX.rbegin()->second, -qRadiansToDegrees(0.22f), 1e-4f);
 
-    // The broken files are skipped; the rest of the room stands as without them.
-    EXPECT_TRUE(scene.named(QStringLiteral("fab_cq_laser_projector")).isEmpty());
-    EXPECT_TRUE(scene.named(QStringLiteral("fab_cq_recliner_row")).isEmpty());
+    // The broken files are skipped: their containers stay empty, and the rest of the room
+    // stands as without them.
+    for (const char* name : {"fab_cq_laser_projector", "fab_cq_recliner_row"}) {
+        QObject* container = scene.one(QLatin1String(name));
+        ASSERT_TRUE(container);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return container->property("status").toInt() == 3; }, 60000)) << name;
+        EXPECT_FALSE(container->property("shown").toBool()) << name;
+        for (const QObject* node : container->findChildren<QObject*>())
+            EXPECT_FALSE(node->inherits("QQuick3DModel")) << name;
+    }
     EXPECT_EQ(scene.named(QStringLiteral("footrest")).size(), 3);
     EXPECT_EQ(scene.named(QStringLiteral("laserCone")).size(), 1);
 }
