@@ -144,9 +144,11 @@ Item {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 6
-                    PlanButton { text: "Save Plan…"; font.pixelSize: 11; onClicked: panel.savePlan() }
-                    PlanButton { text: "Open Plan…"; font.pixelSize: 11; onClicked: panel.openPlan() }
-                    PlanButton { text: "Export Mounting Sheet…"; font.pixelSize: 11; onClicked: panel.exportSheet() }
+                    // While a file is written or read (on a worker: the rest of the panel stays
+                    // live), the file actions wait; the message below says what is going on.
+                    PlanButton { text: "Save Plan…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.savePlan() }
+                    PlanButton { text: "Open Plan…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.openPlan() }
+                    PlanButton { text: "Export Mounting Sheet…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.exportSheet() }
                 }
 
                 Text {

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "planner_panel/plan_panel_model.h"
 
+#include "core/regular_file.h"
 #include "planner/plan_json.h"
 #include "planner/sheet/mounting_sheet.h"
 #include "planner_panel/plan_fields.h"
+#include "planner_panel/plan_file_io.h"
 #include "planner_panel/plan_report_rows.h"
 #include "store/local_defaults_store.h"
 #include "theater/cinequill_store.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -21,8 +24,7 @@
 namespace cinequill {
 namespace {
 
-// Plan files are a few kilobytes; anything much larger is not one, and is not read into memory.
-constexpr qint64 kMaxPlanFileBytes = 1024 * 1024;
+Q_LOGGING_CATEGORY(lcPlanPanel, "cinequill.plan")
 
 QString fromStd(const std::string& text)
 {
@@ -56,15 +58,41 @@ CinequillPlanPanelModel::~CinequillPlanPanelModel()
 
 void CinequillPlanPanelModel::restore()
 {
-    const std::optional<std::string> bytes = m_defaults->data(kDefaultsKey);
-    if (!bytes)
+    // Read only up to the size a plan can have: a stored value far past it is not a plan, and
+    // reading it whole could take the machine's memory before the window even shows.
+    const korvana::KorvanaKeyValueStore::BoundedData stored = m_defaults->dataAtMost(kDefaultsKey, kMaxPlanFileBytes);
+    using Found = korvana::KorvanaKeyValueStore::BoundedData::Found;
+    if (stored.found == Found::nothing)
         return;
-    planner::PlanReadResult read = planner::readPlanJson(*bytes);
-    // A stored plan that no longer reads is left alone (not overwritten until the next edit).
-    if (!read.plan)
+    if (stored.found == Found::tooLarge) {
+        setAsideStoredPlan(QStringLiteral("it is %1 bytes, larger than a plan can be (%2)")
+                               .arg(stored.size)
+                               .arg(QString::fromStdString(korvana::byteSizeText(kMaxPlanFileBytes))));
         return;
+    }
+    planner::PlanReadResult read = planner::readPlanJson(stored.bytes);
+    if (!read.plan) {
+        setAsideStoredPlan(fromStd(read.error));
+        return;
+    }
     m_plan = *read.plan;
     m_restored = true;
+}
+
+void CinequillPlanPanelModel::setAsideStoredPlan(const QString& why)
+{
+    const QString aside = QString::fromLatin1(kSetAsideKeyPrefix)
+                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString text = QStringLiteral("The last plan could not be restored: %1. ").arg(why);
+    if (m_defaults->moveData(kDefaultsKey, aside.toStdString())) {
+        text += QStringLiteral("It is kept in the settings as %1; this is the default plan.").arg(aside);
+    } else {
+        // Kept where it is: nothing this run plans may overwrite it.
+        m_keepStoredPlan = true;
+        text += QStringLiteral("It could not be set aside, so it stays stored and changes made now are not kept.");
+    }
+    qCWarning(lcPlanPanel).noquote() << text;
+    say(text, true);
 }
 
 void CinequillPlanPanelModel::setStore(CinequillStore* store)
@@ -255,6 +283,8 @@ void CinequillPlanPanelModel::rebuildRows()
 void CinequillPlanPanelModel::persistNow()
 {
     m_persistTimer.stop();
+    if (m_keepStoredPlan)
+        return;
     if (const auto json = planner::writePlanJson(m_plan))
         m_defaults->setData(kDefaultsKey, *json);
 }
@@ -300,63 +330,89 @@ QUrl CinequillPlanPanelModel::folderUrl(const QString& path) const
     return QUrl::fromLocalFile(QFileInfo(fileUrl(path).toLocalFile()).absolutePath());
 }
 
+bool CinequillPlanPanelModel::beginFileWork(const QString& path, const QString& doing)
+{
+    if (path.isEmpty()) {
+        say(QStringLiteral("Could not %1: no file chosen").arg(doing), true);
+        return false;
+    }
+    if (m_fileBusy) {
+        say(QStringLiteral("Could not %1: another file is still being written or read").arg(doing), true);
+        return false;
+    }
+    m_fileBusy = true;
+    emit fileBusyChanged();
+    return true;
+}
+
+void CinequillPlanPanelModel::endFileWork(bool succeeded, const QString& path, const QString& message)
+{
+    if (succeeded)
+        m_lastFolder = QFileInfo(path).absolutePath();
+    m_fileBusy = false;
+    emit fileBusyChanged();
+    if (!message.isEmpty())
+        say(message, !succeeded);
+    emit fileWorkFinished(succeeded);
+}
+
 bool CinequillPlanPanelModel::savePlan(const QUrl& file)
 {
     const QString path = file.toLocalFile();
-    const auto json = planner::writePlanJson(m_plan);
-    QSaveFile out(path);
-    if (path.isEmpty() || !json || !out.open(QIODevice::WriteOnly) ||
-        out.write(json->data(), static_cast<qint64>(json->size())) != static_cast<qint64>(json->size()) || !out.commit()) {
-        say(QStringLiteral("Could not save %1: %2").arg(QFileInfo(path).fileName(), out.errorString()), true);
+    if (!beginFileWork(path, QStringLiteral("save the plan")))
         return false;
-    }
-    m_lastFolder = QFileInfo(path).absolutePath();
-    say(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()), false);
+    const QString name = QFileInfo(path).fileName();
+    say(QStringLiteral("Saving %1…").arg(name), false);
+    runFileWork(this, [path, plan = m_plan] { return writePlanFile(path, plan); },
+                [this, path, name](const std::optional<QString>& error) {
+                    endFileWork(!error, path, error ? QStringLiteral("Could not save %1: %2").arg(name, *error)
+                                                    : QStringLiteral("Saved %1").arg(name));
+                });
     return true;
 }
 
 bool CinequillPlanPanelModel::openPlan(const QUrl& file)
 {
     const QString path = file.toLocalFile();
+    if (!beginFileWork(path, QStringLiteral("open a plan")))
+        return false;
     const QString name = QFileInfo(path).fileName();
-    QFile in(path);
-    if (path.isEmpty() || !in.open(QIODevice::ReadOnly)) {
-        say(QStringLiteral("Could not open %1: %2").arg(name, in.errorString()), true);
-        return false;
-    }
-    if (in.size() > kMaxPlanFileBytes) {
-        say(QStringLiteral("Could not open %1: the file is too large to be a plan").arg(name), true);
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    const planner::PlanReadResult read = planner::readPlanJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!read.plan) {
-        say(QStringLiteral("Could not open %1: %2").arg(name, fromStd(read.error)), true);
-        return false;
-    }
-    if (!apply(*read.plan, true))
-        return false;
-    m_lastFolder = QFileInfo(path).absolutePath();
-    say(QStringLiteral("Opened %1").arg(name), false);
+    say(QStringLiteral("Opening %1…").arg(name), false);
+    runFileWork(this, [path] { return readPlanFile(path); }, [this, path, name](const PlanFileRead& read) {
+        if (!read.plan) {
+            endFileWork(false, path, QStringLiteral("Could not open %1: %2").arg(name, read.error));
+            return;
+        }
+        // A plan the room cannot take is refused by apply, which says why.
+        const bool taken = apply(*read.plan, true);
+        endFileWork(taken, path, taken ? QStringLiteral("Opened %1").arg(name) : QString());
+    });
     return true;
 }
 
 bool CinequillPlanPanelModel::exportSheet(const QUrl& file)
 {
     const QString path = file.toLocalFile();
+    if (!beginFileWork(path, QStringLiteral("export the mounting sheet")))
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    // A FIFO or device there would take the sheet's writer and never give it back.
+    if (const std::optional<QString> refusal = unwritableTarget(path)) {
+        endFileWork(false, path, QStringLiteral("Could not export %1: %2").arg(name, *refusal));
+        return true;
+    }
     planner::SheetOptions options;
     options.units = metric() ? planner::LengthUnit::Metres : planner::LengthUnit::Feet;
     options.paper = planner::localePaper();
-    if (path.isEmpty()) {
-        say(QStringLiteral("Could not export the mounting sheet: no file chosen"), true);
-        return false;
-    }
-    if (const auto error = planner::writeMountingSheet(m_plan, path.toStdString(), options)) {
-        say(QStringLiteral("Could not export %1: %2").arg(QFileInfo(path).fileName(), fromStd(*error)), true);
-        return false;
-    }
-    m_lastFolder = QFileInfo(path).absolutePath();
-    say(QStringLiteral("Exported %1").arg(QFileInfo(path).fileName()), false);
+    say(QStringLiteral("Exporting %1…").arg(name), false);
+    runFileWork(this,
+                [path, plan = m_plan, options] {
+                    return planner::writeMountingSheet(plan, QFile::encodeName(path).toStdString(), options);
+                },
+                [this, path, name](const std::optional<std::string>& error) {
+                    endFileWork(!error, path, error ? QStringLiteral("Could not export %1: %2").arg(name, fromStd(*error))
+                                                    : QStringLiteral("Exported %1").arg(name));
+                });
     return true;
 }
 

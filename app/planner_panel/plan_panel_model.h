@@ -5,13 +5,16 @@
 // that would make the plan impossible), and turns the report into the panel's rows. The screen
 // diagonal, the first row's distance and the throw ratio are the theater store's own values:
 // an edit here sets the store, and the store's changes come back here. The plan is kept in the
-// local defaults store and restored when the model is created; plan files are read and written
-// through the plan document's own reader and writer.
+// local defaults store and restored when the model is created; a stored plan that is too large
+// or no longer reads is set aside under another key (kept, never deleted) and the message says
+// so. Plan files are read and written, and the mounting sheet exported, on a worker thread
+// (see plan_file_io.h): the call only starts the work, fileBusy is true until it is done, and
+// the message and fileWorkFinished tell how it went.
 //
 //   CinequillPlanPanelModel model;            // the stored plan, or the default one
 //   model.setStore(&store);                   // a restored plan moves the store to its values
 //   model.setValue("seating.rows", 3);        // true; the report and the rows follow
-//   model.openPlan(QUrl::fromLocalFile(f));   // false for a bad file: plan kept, message says why
+//   model.openPlan(QUrl::fromLocalFile(f));   // started; a bad file keeps the plan, message says why
 #pragma once
 
 #include "planner/plan.h"
@@ -52,9 +55,14 @@ class CinequillPlanPanelModel : public QObject {
     Q_PROPERTY(QVariantList summary READ summary NOTIFY planChanged FINAL)
     Q_PROPERTY(QString schroederText READ schroederText NOTIFY planChanged FINAL)
     Q_PROPERTY(QString checksLegend READ checksLegend CONSTANT FINAL)
+    // A plan file is being read or written, or the sheet exported: the file actions wait.
+    Q_PROPERTY(bool fileBusy READ fileBusy NOTIFY fileBusyChanged FINAL)
 
 public:
     static constexpr const char* kDefaultsKey = "com.korvana.cinequill.room_plan";
+    // Where a stored plan that could not be restored is kept, with the time it was set aside
+    // appended ("….set_aside.20260101T120000Z").
+    static constexpr const char* kSetAsideKeyPrefix = "com.korvana.cinequill.room_plan.set_aside.";
 
     // Keeps the plan in the process's shared local defaults store.
     explicit CinequillPlanPanelModel(QObject* parent = nullptr);
@@ -110,9 +118,12 @@ public:
     Q_INVOKABLE QUrl folderUrl(const QString& path) const;
     Q_INVOKABLE QString localPath(const QUrl& file) const { return file.toLocalFile(); }
 
+    // Each starts its file work and returns true, or returns false (message saying why) when
+    // no file is given or other file work is still running.
     Q_INVOKABLE bool savePlan(const QUrl& file);
     Q_INVOKABLE bool openPlan(const QUrl& file);
     Q_INVOKABLE bool exportSheet(const QUrl& file);
+    bool fileBusy() const { return m_fileBusy; }
 
 signals:
     void storeChanged();
@@ -120,9 +131,17 @@ signals:
     void planChanged();
     void fieldsChanged();
     void messageChanged();
+    void fileBusyChanged();
+    // The file work started last is done; the message says how it went.
+    void fileWorkFinished(bool succeeded);
 
 private:
     void restore();
+    // Moves the stored plan out of the way under a set-aside key and says why it was not used.
+    void setAsideStoredPlan(const QString& why);
+    // Marks file work as running (false, with a message, when some already is).
+    bool beginFileWork(const QString& path, const QString& doing);
+    void endFileWork(bool succeeded, const QString& path, const QString& message);
     // Validates, then takes the plan, recomputes, notifies and schedules the write.
     bool apply(const planner::Plan& candidate, bool pushToStore);
     void pushToStore();
@@ -149,6 +168,8 @@ private:
     QVariantList m_summary;
     QTimer m_persistTimer;
     QString m_lastFolder;  // of the last file saved, opened or exported
+    bool m_fileBusy = false;
+    bool m_keepStoredPlan = false;  // a stored plan that could not be restored nor set aside: never overwritten
 };
 
 }  // namespace cinequill

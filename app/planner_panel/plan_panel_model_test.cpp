@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Plan panel's model over a real theater store and a scratch defaults store: the store's
 // screen and seats and the plan move together, "Use" takes the riser a row needs, a file that
-// is not a plan changes nothing, the plan survives a restart, and its rows read the report.
+// is not a plan changes nothing (pipes, devices and huge files included, none of which holds
+// up the window), saving replaces a file whole, the plan survives a restart, a stored plan
+// that cannot be restored is kept aside and said, and its rows read the report.
 #include "core/testing/qt_application.h"
 #include "planner_panel/plan_drawing.h"
 #include "core/testing/scratch_directory.h"
@@ -19,9 +21,16 @@
 #include <QPainter>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace cinequill {
 namespace {
@@ -37,10 +46,39 @@ protected:
         return QUrl::fromLocalFile(QString::fromStdString(path.string()));
     }
 
+    QUrl fileAt(const std::string& name) const
+    {
+        return QUrl::fromLocalFile(QString::fromStdString((m_dir / name).string()));
+    }
+
     korvana::testing::ScratchDirectory m_dir{"plan-panel"};
     korvana::KorvanaLocalDefaultsStore m_defaults{m_dir / "defaults.sqlite3"};
     CinequillStore m_store;
 };
+
+// Starts file work and waits until it is done; whether it succeeded (false when it did not start).
+bool finished(CinequillPlanPanelModel& model, const std::function<bool()>& start)
+{
+    QSignalSpy done(&model, &CinequillPlanPanelModel::fileWorkFinished);
+    if (!start())
+        return false;
+    if (!QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000)) {
+        ADD_FAILURE() << "the file work never finished";
+        return false;
+    }
+    EXPECT_FALSE(model.fileBusy());
+    return done.takeFirst().at(0).toBool();
+}
+
+bool openPlan(CinequillPlanPanelModel& model, const QUrl& file)
+{
+    return finished(model, [&] { return model.openPlan(file); });
+}
+
+bool savePlan(CinequillPlanPanelModel& model, const QUrl& file)
+{
+    return finished(model, [&] { return model.savePlan(file); });
+}
 
 TEST_F(PlanPanelModelTest, StoreAndPlanMoveTogether)
 {
@@ -129,6 +167,11 @@ TEST_F(PlanPanelModelTest, AFileThatIsNotAPlanChangesNothing)
     model.setStore(&m_store);
     ASSERT_TRUE(model.setValue("room.lengthM", 8.0));
     const planner::Plan before = model.plan();
+    // A FIFO nobody writes to, and a gigabyte that takes no disk.
+    const QUrl pipe = fileAt("pipe.cinequill-plan.json");
+    EXPECT_EQ(::mkfifo(pipe.toLocalFile().toLocal8Bit().constData(), 0600), 0);
+    const QUrl huge = fileWith("huge.cinequill-plan.json", "{");
+    EXPECT_EQ(::truncate(huge.toLocalFile().toLocal8Bit().constData(), off_t{1} << 30), 0);
     struct Case {
         QUrl file;
         const char* named;
@@ -139,9 +182,13 @@ TEST_F(PlanPanelModelTest, AFileThatIsNotAPlanChangesNothing)
         {fileWith("type.cinequill-plan.json", R"({"screen":{"diagonalIn":"big"}})"), "screen.diagonalIn"},
         {fileWith("wide.cinequill-plan.json", R"({"screen":{"diagonalIn":400}})"), "screen"},
         {QUrl::fromLocalFile(QString::fromStdString((m_dir / "missing.json").string())), "missing.json"},
+        {pipe, "is a FIFO, not a regular file"},
+        {QUrl::fromLocalFile(QStringLiteral("/dev/zero")), "is a device, not a regular file"},
+        {huge, "is larger than 1 MiB"},
+        {QUrl::fromLocalFile(QString::fromStdString(m_dir.path().string())), "is a folder"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(model.openPlan(c.file)) << c.file.toString().toStdString();
+        EXPECT_FALSE(openPlan(model, c.file)) << c.file.toString().toStdString();
         EXPECT_EQ(model.plan(), before);
         EXPECT_TRUE(model.messageIsError());
         EXPECT_TRUE(model.message().startsWith(QStringLiteral("Could not open")));
@@ -155,7 +202,7 @@ TEST_F(PlanPanelModelTest, AFileThatIsNotAPlanChangesNothing)
     other.seating.firstRowM = 3.2;
     other.room.widthM = 5.0;
     const QUrl good = fileWith("good.cinequill-plan.json", *planner::writePlanJson(other));
-    ASSERT_TRUE(model.openPlan(good)) << model.message().toStdString();
+    ASSERT_TRUE(openPlan(model, good)) << model.message().toStdString();
     EXPECT_EQ(model.plan(), other);
     EXPECT_EQ(m_store.screenDiagonalInches(), 110);
     EXPECT_DOUBLE_EQ(m_store.seatingDistanceFt(), 3.2 / 0.3048);
@@ -164,11 +211,56 @@ TEST_F(PlanPanelModelTest, AFileThatIsNotAPlanChangesNothing)
     const QUrl saved = QUrl::fromLocalFile(QString::fromStdString((m_dir / "saved.cinequill-plan.json").string()));
     ASSERT_TRUE(model.setValue("seating.rows", 3));
     EXPECT_FALSE(model.setValue("seating.rows", 4)) << "a fourth row's eyes would be past the back wall";
-    ASSERT_TRUE(model.savePlan(saved));
+    ASSERT_TRUE(savePlan(model, saved));
     const planner::Plan edited = model.plan();
-    ASSERT_TRUE(model.openPlan(good));
-    ASSERT_TRUE(model.openPlan(saved));
+    ASSERT_TRUE(openPlan(model, good));
+    ASSERT_TRUE(openPlan(model, saved));
     EXPECT_EQ(model.plan(), edited);
+}
+
+// The file work runs on a worker: the call only starts it, the actions wait while it runs, and
+// a save replaces its file whole, keeping its permissions, or refuses what is not a file.
+TEST_F(PlanPanelModelTest, SavingAndExportingReplaceAFileOrSayWhyNot)
+{
+    CinequillPlanPanelModel model(m_defaults);
+    const QUrl target = fileWith("kept-mode.cinequill-plan.json", "old content");
+    ASSERT_EQ(::chmod(target.toLocalFile().toLocal8Bit().constData(), 0640), 0);
+
+    QSignalSpy done(&model, &CinequillPlanPanelModel::fileWorkFinished);
+    ASSERT_TRUE(model.savePlan(target));
+    EXPECT_TRUE(model.fileBusy()) << "the save runs after the call returns";
+    EXPECT_FALSE(model.openPlan(target)) << "one file at a time";
+    EXPECT_TRUE(model.message().contains(QStringLiteral("still being written"))) << model.message().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000));
+    EXPECT_TRUE(done.takeFirst().at(0).toBool()) << model.message().toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(target.toLocalFile().toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    std::ifstream in(target.toLocalFile().toStdString());
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, *planner::writePlanJson(model.plan()));
+
+    const QUrl pipe = fileAt("pipe.pdf");
+    ASSERT_EQ(::mkfifo(pipe.toLocalFile().toLocal8Bit().constData(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<bool()> start;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"save to a FIFO", [&] { return model.savePlan(pipe); }, "Could not save pipe.pdf: is a FIFO, not a regular file"},
+        {"save to a device", [&] { return model.savePlan(QUrl::fromLocalFile(QStringLiteral("/dev/null"))); },
+         "Could not save null: is a device, not a regular file"},
+        {"export to a FIFO", [&] { return model.exportSheet(pipe); }, "Could not export pipe.pdf: is a FIFO, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(finished(model, c.start)) << c.what;
+        EXPECT_TRUE(model.messageIsError()) << c.what;
+        EXPECT_EQ(model.message().toStdString(), c.says) << c.what;
+    }
+    struct stat pipeInfo {};
+    ASSERT_EQ(::stat(pipe.toLocalFile().toLocal8Bit().constData(), &pipeInfo), 0);
+    EXPECT_TRUE(S_ISFIFO(pipeInfo.st_mode)) << "left as it was";
 }
 
 TEST_F(PlanPanelModelTest, ThePlanComesBackAtStartAndMovesTheStore)
@@ -190,10 +282,51 @@ TEST_F(PlanPanelModelTest, ThePlanComesBackAtStartAndMovesTheStore)
     EXPECT_EQ(freshStore.screenDiagonalInches(), 120) << "the stored plan wins over a new store";
     EXPECT_DOUBLE_EQ(restored.value("seating.risersM.2"), 0.4);
 
-    // A stored value that no longer reads is ignored, not fatal.
+    // A stored value that no longer reads is not fatal: the default plan, the value kept aside,
+    // and a message saying so.
     m_defaults.setData(CinequillPlanPanelModel::kDefaultsKey, "{broken");
     CinequillPlanPanelModel fallback(m_defaults);
     EXPECT_EQ(fallback.plan(), planner::Plan{});
+    EXPECT_TRUE(fallback.messageIsError());
+    EXPECT_TRUE(fallback.message().startsWith(QStringLiteral("The last plan could not be restored")));
+}
+
+// A stored plan far larger than a plan can be is measured, not read: set aside whole under a
+// key of its own, the user told, the default plan in its place; edits then save as usual.
+TEST_F(PlanPanelModelTest, AStoredPlanTooLargeOrBrokenIsKeptAsideAndSaid)
+{
+    const std::string large = "{\"room\":{\"widthM\":5.5}" + std::string(8u << 20, ' ') + "}";
+    struct Case {
+        std::string stored;
+        const char* says;
+    };
+    const Case cases[] = {
+        {large, "larger than a plan can be (1 MiB)"},
+        {"{broken", "could not be restored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        korvana::testing::ScratchDirectory dir{"plan-panel-restore"};
+        korvana::KorvanaLocalDefaultsStore defaults{dir / "defaults.sqlite3"};
+        ASSERT_TRUE(defaults.setData(CinequillPlanPanelModel::kDefaultsKey, c.stored));
+
+        auto model = std::make_unique<CinequillPlanPanelModel>(defaults);
+        EXPECT_EQ(model->plan(), planner::Plan{});
+        EXPECT_TRUE(model->messageIsError());
+        EXPECT_TRUE(model->message().contains(QString::fromLatin1(c.says))) << model->message().toStdString();
+        const QString key =
+            model->message().section(QStringLiteral("kept in the settings as "), 1).section(QLatin1Char(';'), 0, 0);
+        EXPECT_TRUE(key.startsWith(QString::fromLatin1(CinequillPlanPanelModel::kSetAsideKeyPrefix))) << key.toStdString();
+        EXPECT_EQ(defaults.data(key.toStdString()), c.stored) << "kept whole";
+        EXPECT_EQ(defaults.data(CinequillPlanPanelModel::kDefaultsKey), std::nullopt);
+
+        // Edits are kept as usual from then on.
+        ASSERT_TRUE(model->setValue("room.widthM", 6.0));
+        model.reset();  // writes its plan as it goes
+        const std::optional<std::string> stored = defaults.data(CinequillPlanPanelModel::kDefaultsKey);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(planner::readPlanJson(*stored).plan->room.widthM, 6.0);
+    }
 }
 
 TEST_F(PlanPanelModelTest, SeatRowsReadTheReportAsSentencesInAnyLocale)
@@ -260,7 +393,7 @@ TEST_F(PlanPanelModelTest, TypedPathsBecomeFilesInTheLastFolder)
     EXPECT_EQ(model.fileUrl("/tmp/x/../b.pdf").toLocalFile(), QStringLiteral("/tmp/b.pdf"));
     // After a save, bare names and suggestions go in that folder.
     const QString folder = QString::fromStdString(m_dir.path().string());
-    ASSERT_TRUE(model.savePlan(QUrl::fromLocalFile(folder + "/first.cinequill-plan.json")));
+    ASSERT_TRUE(savePlan(model, QUrl::fromLocalFile(folder + "/first.cinequill-plan.json")));
     EXPECT_EQ(model.suggestedPath("sheet.pdf"), folder + "/sheet.pdf");
     EXPECT_EQ(model.fileUrl("second.json").toLocalFile(), folder + "/second.json");
     EXPECT_EQ(model.folderUrl(folder + "/second.json").toLocalFile(), folder);

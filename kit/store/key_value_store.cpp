@@ -14,6 +14,28 @@ bool KorvanaKeyValueStore::update(std::string_view key, const Change& change)
     return next ? setData(key, *next) : remove(key);
 }
 
+KorvanaKeyValueStore::BoundedData KorvanaKeyValueStore::dataAtMost(std::string_view key, std::uint64_t maxBytes) const
+{
+    BoundedData result;
+    std::optional<std::string> bytes = data(key);
+    if (!bytes)
+        return result;
+    result.size = bytes->size();
+    if (bytes->size() > maxBytes) {
+        result.found = BoundedData::Found::tooLarge;
+    } else {
+        result.found = BoundedData::Found::bytes;
+        result.bytes = std::move(*bytes);
+    }
+    return result;
+}
+
+bool KorvanaKeyValueStore::moveData(std::string_view from, std::string_view to)
+{
+    const std::optional<std::string> bytes = data(from);
+    return bytes && setData(to, *bytes) && remove(from);
+}
+
 std::filesystem::path korvanaDataDirectory()
 {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')

@@ -12,6 +12,7 @@
 //       use(*bytes);
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -30,6 +31,21 @@ public:
 
     // The bytes stored under key, or nothing when there are none or they cannot be read.
     virtual std::optional<std::string> data(std::string_view key) const = 0;
+
+    // What dataAtMost() found under a key.
+    struct BoundedData {
+        enum class Found { nothing, bytes, tooLarge };
+        Found found = Found::nothing;
+        std::string bytes;       // when found is bytes
+        std::uint64_t size = 0;  // the stored size, also when too large
+    };
+    // The bytes under key when they are at most maxBytes long; a longer value is reported by its
+    // size, and a store that can tell the size first (see the implementations) never reads it.
+    virtual BoundedData dataAtMost(std::string_view key, std::uint64_t maxBytes) const;
+    // Moves the value under `from` to `to` (replacing what `to` held), without handing it
+    // through this process where the store can; false when there is nothing to move or it
+    // could not be moved.
+    virtual bool moveData(std::string_view from, std::string_view to);
     // Stores bytes under key, replacing what was there. True once the value is durable; false
     // when it is not (a store may keep it and retry, see the implementation).
     virtual bool setData(std::string_view key, std::string_view bytes) = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -112,6 +113,44 @@ int readValue(sqlite3* db, std::string_view key, std::optional<std::string>& val
     }
     value.reset();
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Reads the stored length of the value under key and, only when it is within maxBytes, the
+// value itself: SQLite answers length() of a BLOB from the record's header without loading the
+// value. Returns an SQLite code.
+int readBoundedValue(sqlite3* db, std::string_view key, std::uint64_t maxBytes, KorvanaKeyValueStore::BoundedData& out)
+{
+    using Found = KorvanaKeyValueStore::BoundedData::Found;
+    Statement select(db, "SELECT length(value), CASE WHEN length(value) <= ?2 THEN value END "
+                         "FROM korvana_defaults WHERE key = ?1");
+    int rc = select.prepareResult();
+    if (rc == SQLITE_OK)
+        rc = select.bindText(1, key);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(select.get(), 2, static_cast<sqlite3_int64>(std::min<std::uint64_t>(maxBytes, INT64_MAX)));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(select.get());
+    out = {};
+    if (rc == SQLITE_DONE)
+        return SQLITE_OK;
+    if (rc != SQLITE_ROW)
+        return rc;
+    out.size = static_cast<std::uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(select.get(), 0)));
+    if (sqlite3_column_type(select.get(), 1) == SQLITE_NULL) {
+        out.found = Found::tooLarge;
+        return SQLITE_OK;
+    }
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select.get(), 1));
+    const int size = sqlite3_column_bytes(select.get(), 1);
+    // A value stored as text has its length in characters, not bytes: measured again here.
+    out.size = static_cast<std::uint64_t>(size);
+    if (out.size > maxBytes) {
+        out.found = Found::tooLarge;
+        return SQLITE_OK;
+    }
+    out.found = Found::bytes;
+    out.bytes = bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+    return SQLITE_OK;
 }
 
 // Stores value under key, or removes key for nothing. Returns an SQLite code.
@@ -385,6 +424,76 @@ std::optional<std::string> KorvanaLocalDefaultsStore::data(std::string_view key)
             value = pending.change(value);
     }
     return value;
+}
+
+KorvanaKeyValueStore::BoundedData KorvanaLocalDefaultsStore::dataAtMost(std::string_view key, std::uint64_t maxBytes) const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const bool pending = std::any_of(m_pending.begin(), m_pending.end(), [&](const PendingChange& p) { return p.key == key; });
+        if (!pending) {
+            if (!m_db)
+                open();
+            BoundedData result;
+            for (int attempt = 0; attempt < 2 && m_db; ++attempt) {
+                sqlite3_busy_timeout(m_db, busyWaitMs());
+                const int rc = readBoundedValue(m_db, key, maxBytes, result);
+                if (rc == SQLITE_OK)
+                    return result;
+                result = {};
+                if (isLockContention(rc) && onUiThread())
+                    m_lockContended = true;
+                if (attempt > 0 || !recoverFrom(rc))
+                    break;
+            }
+            return result;
+        }
+    }
+    // This run's own changes that have not reached the file yet: they are no larger than what
+    // this process handed over, and they are the truth.
+    return KorvanaKeyValueStore::dataAtMost(key, maxBytes);
+}
+
+bool KorvanaLocalDefaultsStore::moveData(std::string_view from, std::string_view to)
+{
+    std::lock_guard lock(m_mutex);
+    // A change still waiting for the file must land first, in order; moving now would skip it.
+    const bool pending = std::any_of(m_pending.begin(), m_pending.end(),
+                                     [&](const PendingChange& p) { return p.key == from || p.key == to; });
+    if (pending)
+        return false;
+    if (!m_writable) {
+        close();
+        open();
+    }
+    if (!m_writable)
+        return false;
+    sqlite3_busy_timeout(m_db, busyWaitMs());
+    int rc = beginWrite(m_db);
+    if (rc != SQLITE_OK)
+        return false;
+    Statement drop(m_db, "DELETE FROM korvana_defaults WHERE key = ?2 AND ?1 <> ?2");
+    Statement rename(m_db, "UPDATE korvana_defaults SET key = ?2 WHERE key = ?1");
+    int moved = 0;
+    for (Statement* statement : {&drop, &rename}) {
+        rc = statement->prepareResult();
+        if (rc == SQLITE_OK)
+            rc = statement->bindText(1, from);
+        if (rc == SQLITE_OK)
+            rc = statement->bindText(2, to);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(statement->get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(m_db);
+        if (rc != SQLITE_OK)
+            break;
+        moved = sqlite3_changes(m_db);
+    }
+    if (rc == SQLITE_OK && moved == 1)
+        rc = exec(m_db, "COMMIT");
+    else
+        rc = rc == SQLITE_OK ? SQLITE_NOTFOUND : rc;
+    if (rc != SQLITE_OK)
+        exec(m_db, "ROLLBACK");
+    return rc == SQLITE_OK;
 }
 
 bool KorvanaLocalDefaultsStore::setData(std::string_view key, std::string_view bytes)

@@ -47,6 +47,11 @@ public:
     static std::filesystem::path defaultPath();
 
     std::optional<std::string> data(std::string_view key) const override;
+    // Asks SQLite for the value's length first and reads the value only when it is within
+    // maxBytes, so a huge value never reaches this process's memory.
+    BoundedData dataAtMost(std::string_view key, std::uint64_t maxBytes) const override;
+    // Renames the key inside the file, in one transaction; the value is never read.
+    bool moveData(std::string_view from, std::string_view to) override;
     bool setData(std::string_view key, std::string_view bytes) override;
     bool remove(std::string_view key) override;
     bool synchronize() override;

@@ -73,6 +73,43 @@ TEST_F(LocalDefaultsStoreTest, KeepsBytesAcrossReopenForAnyKeyText)
     EXPECT_TRUE(reopened.synchronize());
 }
 
+// A bounded read measures a value before reading it: past the bound only its size comes back.
+// Moving a value renames its key inside the file, replacing what the new key held.
+TEST_F(LocalDefaultsStoreTest, BoundedReadsMeasureFirstAndMovesKeepTheBytes)
+{
+    using Found = KorvanaKeyValueStore::BoundedData::Found;
+    KorvanaLocalDefaultsStore store(file());
+    constexpr std::uint64_t kBound = 1024;
+    struct Case {
+        std::string value;
+        Found found;
+    };
+    const Case cases[] = {
+        {"", Found::bytes},
+        {std::string(kBound, 'a'), Found::bytes},
+        {std::string(kBound + 1, 'b'), Found::tooLarge},
+        {std::string(4u << 20, 'c'), Found::tooLarge},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store.setData("k", c.value));
+        const auto read = store.dataAtMost("k", kBound);
+        EXPECT_EQ(read.found, c.found) << c.value.size();
+        EXPECT_EQ(read.size, c.value.size());
+        EXPECT_EQ(read.bytes, c.found == Found::bytes ? c.value : std::string()) << c.value.size();
+    }
+    EXPECT_EQ(store.dataAtMost("absent", kBound).found, Found::nothing);
+
+    // The last value (4 MiB) moves whole onto a key that held something else.
+    ASSERT_TRUE(store.setData("aside", "older"));
+    EXPECT_TRUE(store.moveData("k", "aside"));
+    EXPECT_EQ(store.data("k"), std::nullopt);
+    EXPECT_EQ(store.data("aside"), std::string(4u << 20, 'c'));
+    EXPECT_FALSE(store.moveData("k", "elsewhere")) << "nothing to move";
+    EXPECT_EQ(store.data("elsewhere"), std::nullopt);
+    KorvanaLocalDefaultsStore reopened(file());
+    EXPECT_EQ(reopened.dataAtMost("aside", kBound).size, 4u << 20) << "on disk";
+}
+
 TEST_F(LocalDefaultsStoreTest, TwoInstancesOnOneFileSeeEachOthersWrites)
 {
     KorvanaLocalDefaultsStore first(file());
