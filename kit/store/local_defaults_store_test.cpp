@@ -364,6 +364,8 @@ TEST_F(LocalDefaultsStoreTest, SettingsFallBackToDefaultsUnlessOverridden)
         EXPECT_EQ(settingValue(setting, store), custom);
         ASSERT_TRUE(store.setData(settingKey(setting), "two\nlines"));
         EXPECT_EQ(settingValue(setting, store), settingDefault(setting));
+        ASSERT_TRUE(store.setData(settingKey(setting), "/" + std::string(4096, 'a')));  // past any path
+        EXPECT_EQ(settingValue(setting, store), settingDefault(setting));
         ASSERT_TRUE(setSettingValue(setting, "", store));
         EXPECT_EQ(store.data(settingKey(setting)), std::nullopt);
     }

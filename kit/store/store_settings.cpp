@@ -7,6 +7,7 @@
 #include "store/cloud_folder_store.h"
 #include "suite/korvana_app_id.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace korvana {
@@ -37,13 +38,19 @@ const SettingRow& rowOf(KorvanaSetting setting)
     return kSettingTable.front();
 }
 
+// A setting is a host name or a folder's path; a stored value longer than any path is not
+// one, and is not read (settings are read at start, before the window shows).
+constexpr std::uint64_t kMaxSettingBytes = 4096;
+
 std::optional<std::string> storedOverride(KorvanaSetting setting, const KorvanaKeyValueStore& store)
 {
-    std::optional<std::string> value = store.data(settingKey(setting));
-    if (!value || value->empty() || value->find_first_of("\r\n", 0) != std::string::npos
-        || value->find('\0') != std::string::npos)
+    KorvanaKeyValueStore::BoundedData stored = store.dataAtMost(settingKey(setting), kMaxSettingBytes);
+    if (stored.found != KorvanaKeyValueStore::BoundedData::Found::bytes)
         return std::nullopt;
-    return value;
+    std::string& value = stored.bytes;
+    if (value.empty() || value.find_first_of("\r\n", 0) != std::string::npos || value.find('\0') != std::string::npos)
+        return std::nullopt;
+    return std::move(value);
 }
 
 }  // namespace
