@@ -52,6 +52,10 @@ CinequillPlanPanelModel::CinequillPlanPanelModel(korvana::KorvanaKeyValueStore& 
 
 CinequillPlanPanelModel::~CinequillPlanPanelModel()
 {
+    if (m_settingAside.isValid()) {
+        m_settingAside.waitForFinished();
+        m_keepStoredPlan = !m_settingAside.result();
+    }
     if (m_persistTimer.isActive())
         persistNow();
 }
@@ -83,16 +87,28 @@ void CinequillPlanPanelModel::setAsideStoredPlan(const QString& why)
 {
     const QString aside = QString::fromLatin1(kSetAsideKeyPrefix)
                           + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString text = QStringLiteral("The last plan could not be restored: %1. ").arg(why);
-    if (m_defaults->moveData(kDefaultsKey, aside.toStdString())) {
-        text += QStringLiteral("It is kept in the settings as %1; this is the default plan.").arg(aside);
-    } else {
-        // Kept where it is: nothing this run plans may overwrite it.
-        m_keepStoredPlan = true;
-        text += QStringLiteral("It could not be set aside, so it stays stored and changes made now are not kept.");
-    }
-    qCWarning(lcPlanPanel).noquote() << text;
-    say(text, true);
+    const QString reason = QStringLiteral("The last plan could not be restored: %1. ").arg(why);
+    // Nothing this run plans may overwrite it until it is out of the way.
+    m_keepStoredPlan = true;
+    say(reason + QStringLiteral("It is being set aside; this is the default plan."), true);
+    // The store rewrites a moved value whole, which for a huge one takes seconds: on a worker,
+    // so the window shows at once.
+    korvana::KorvanaKeyValueStore* defaults = m_defaults;
+    m_settingAside = QtConcurrent::run([defaults, to = aside.toStdString()] { return defaults->moveData(kDefaultsKey, to); });
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, reason, aside] {
+        watcher->deleteLater();
+        const bool moved = watcher->result();
+        m_keepStoredPlan = !moved;
+        const QString text =
+            reason + (moved ? QStringLiteral("It is kept in the settings as %1; this is the default plan.").arg(aside)
+                            : QStringLiteral("It could not be set aside, so it stays stored and changes made now are not kept."));
+        qCWarning(lcPlanPanel).noquote() << text;
+        say(text, true);
+        if (moved && m_revision > 0)  // edits made meanwhile
+            m_persistTimer.start();
+    });
+    watcher->setFuture(m_settingAside);
 }
 
 void CinequillPlanPanelModel::setStore(CinequillStore* store)

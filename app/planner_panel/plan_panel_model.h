@@ -22,6 +22,7 @@
 #include "planner_panel/plan_units.h"
 #include "theater/cinequill_store.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -169,7 +170,8 @@ private:
     QTimer m_persistTimer;
     QString m_lastFolder;  // of the last file saved, opened or exported
     bool m_fileBusy = false;
-    bool m_keepStoredPlan = false;  // a stored plan that could not be restored nor set aside: never overwritten
+    bool m_keepStoredPlan = false;  // a stored plan that could not be restored, until it is set aside
+    QFuture<bool> m_settingAside;    // moving it out of the way, on a worker
 };
 
 }  // namespace cinequill

@@ -287,6 +287,7 @@ TEST_F(PlanPanelModelTest, ThePlanComesBackAtStartAndMovesTheStore)
     m_defaults.setData(CinequillPlanPanelModel::kDefaultsKey, "{broken");
     CinequillPlanPanelModel fallback(m_defaults);
     EXPECT_EQ(fallback.plan(), planner::Plan{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fallback.message().contains(QStringLiteral("kept in the settings")); }, 60000));
     EXPECT_TRUE(fallback.messageIsError());
     EXPECT_TRUE(fallback.message().startsWith(QStringLiteral("The last plan could not be restored")));
 }
@@ -314,6 +315,10 @@ TEST_F(PlanPanelModelTest, AStoredPlanTooLargeOrBrokenIsKeptAsideAndSaid)
         EXPECT_EQ(model->plan(), planner::Plan{});
         EXPECT_TRUE(model->messageIsError());
         EXPECT_TRUE(model->message().contains(QString::fromLatin1(c.says))) << model->message().toStdString();
+        // Set aside on a worker: the message names the key once it is done.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->message().contains(QStringLiteral("kept in the settings as")); },
+                                    60000))
+            << model->message().toStdString();
         const QString key =
             model->message().section(QStringLiteral("kept in the settings as "), 1).section(QLatin1Char(';'), 0, 0);
         EXPECT_TRUE(key.startsWith(QString::fromLatin1(CinequillPlanPanelModel::kSetAsideKeyPrefix))) << key.toStdString();

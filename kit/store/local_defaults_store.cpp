@@ -456,43 +456,48 @@ KorvanaKeyValueStore::BoundedData KorvanaLocalDefaultsStore::dataAtMost(std::str
 
 bool KorvanaLocalDefaultsStore::moveData(std::string_view from, std::string_view to)
 {
-    std::lock_guard lock(m_mutex);
-    // A change still waiting for the file must land first, in order; moving now would skip it.
-    const bool pending = std::any_of(m_pending.begin(), m_pending.end(),
-                                     [&](const PendingChange& p) { return p.key == from || p.key == to; });
-    if (pending)
-        return false;
-    if (!m_writable) {
-        close();
-        open();
+    {
+        std::lock_guard lock(m_mutex);
+        // A change still waiting for the file must land first, in order; moving now would skip it.
+        const bool pending = std::any_of(m_pending.begin(), m_pending.end(),
+                                         [&](const PendingChange& p) { return p.key == from || p.key == to; });
+        if (pending)
+            return false;
     }
-    if (!m_writable)
-        return false;
-    sqlite3_busy_timeout(m_db, busyWaitMs());
-    int rc = beginWrite(m_db);
-    if (rc != SQLITE_OK)
-        return false;
-    Statement drop(m_db, "DELETE FROM korvana_defaults WHERE key = ?2 AND ?1 <> ?2");
-    Statement rename(m_db, "UPDATE korvana_defaults SET key = ?2 WHERE key = ?1");
-    int moved = 0;
-    for (Statement* statement : {&drop, &rename}) {
-        rc = statement->prepareResult();
+    // SQLite rewrites a row whole when its key changes, which takes seconds for a huge value:
+    // on a connection of its own, without the store's lock, so the store's readers carry on.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        rc = exec(db, "PRAGMA synchronous=FULL");
+    }
+    if (rc == SQLITE_OK)
+        rc = beginWrite(db);
+    if (rc == SQLITE_OK) {
+        Statement drop(db, "DELETE FROM korvana_defaults WHERE key = ?2 AND ?1 <> ?2");
+        Statement rename(db, "UPDATE korvana_defaults SET key = ?2 WHERE key = ?1");
+        int moved = 0;
+        for (Statement* statement : {&drop, &rename}) {
+            rc = statement->prepareResult();
+            if (rc == SQLITE_OK)
+                rc = statement->bindText(1, from);
+            if (rc == SQLITE_OK)
+                rc = statement->bindText(2, to);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(statement->get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+            if (rc != SQLITE_OK)
+                break;
+            moved = sqlite3_changes(db);
+        }
+        if (rc == SQLITE_OK && moved != 1)
+            rc = SQLITE_NOTFOUND;
         if (rc == SQLITE_OK)
-            rc = statement->bindText(1, from);
-        if (rc == SQLITE_OK)
-            rc = statement->bindText(2, to);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(statement->get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(m_db);
+            rc = exec(db, "COMMIT");
         if (rc != SQLITE_OK)
-            break;
-        moved = sqlite3_changes(m_db);
+            exec(db, "ROLLBACK");
     }
-    if (rc == SQLITE_OK && moved == 1)
-        rc = exec(m_db, "COMMIT");
-    else
-        rc = rc == SQLITE_OK ? SQLITE_NOTFOUND : rc;
-    if (rc != SQLITE_OK)
-        exec(m_db, "ROLLBACK");
+    sqlite3_close_v2(db);
     return rc == SQLITE_OK;
 }
 
