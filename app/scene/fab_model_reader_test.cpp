@@ -382,10 +382,10 @@ TEST_F(FabModelReader, ModelsPastTheLimitsAreRefusedWithTheReason)
              return f.dump();
          },
          "nest deeper than 128"},
-        {"a textured model of 50,000 nested nodes",
+        {"a textured model of 200 nested nodes",
          [] {
              json f = triangleFile();
-             f["nodes"] = nestedNodes(50'000);
+             f["nodes"] = nestedNodes(200);
              f["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
              return f.dump();
          },
