@@ -7,6 +7,7 @@
 #include "scene/scene_coordinator.h"
 #include "theater/cinequill_store.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -202,7 +203,9 @@ public:
     QObject* view() const { return m_root->property("view").value<QObject*>(); }
 
     // Waits until no frame has come for `quiet` ms; false when frames still come after `limit`.
-    bool waitForSleep(int quiet = 700, int limit = 20000)
+    // The limit only ends a failing wait: on a loaded machine under the sanitizers one frame can
+    // take a second, so it is far beyond what a sleeping room needs.
+    bool waitForSleep(int quiet = 700, int limit = 300000)
     {
         QElapsedTimer clock;
         clock.start();
@@ -407,6 +410,12 @@ TEST_F(RoomRender, DrawsOnlyWhileThePictureCanChange)
     ASSERT_TRUE(coordinator);
     QSignalSpy processed(coordinator, &Coordinator::frameProcessed);
     room.store()->toggleRecliners();
+    // Frames come as long as the spring moves, however slowly they are drawn; a slow frame is
+    // not yet the room asleep.
+    QElapsedTimer folding;
+    folding.start();
+    while (std::abs(room.store()->reclinerSpring().angleRad) > 1e-3f && folding.elapsed() < 300000)
+        processed.wait(1000);
     EXPECT_TRUE(room.waitForSleep()) << "the room sleeps again once the footrests rest";
     EXPECT_GT(processed.size(), 10) << "the spring moved over many frames";
     EXPECT_NEAR(room.store()->reclinerSpring().angleRad, 0.0f, 1e-3f);
