@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // korvana plan: the room planner from the command line: check a plan seat by seat, print the
-// default plan, draw the mounting sheet and its drawings as SVG.
+// default plan, draw the mounting sheet and its drawings as SVG, the drawing for CAD as DXF and
+// the room as a glTF model.
 #include "cli_args.h"
 #include "command.h"
 
+#include "planner/cad/dxf_drawing.h"
+#include "planner/cad/gltf_model.h"
 #include "planner/plan_json.h"
 #include "planner/positions.h"
 #include "planner/report.h"
@@ -27,6 +30,8 @@ constexpr const char* kUsage =
     "       korvana plan example\n"
     "       korvana plan sheet PLAN.json -o sheet.pdf [--units ft|m] [--paper a4|letter] [--csv]\n"
     "       korvana plan svg PLAN.json -o plan.svg [--view plan|section] [--units ft|m] [--paper a4|letter]\n"
+    "       korvana plan dxf PLAN.json -o plan.dxf\n"
+    "       korvana plan gltf PLAN.json -o room.glb\n"
     "\n"
     "check    every seat checked (viewing angle, sightlines over the heads in front, the\n"
     "         projector beam, speaker angles and the heads in their way) and the room's summary\n"
@@ -39,6 +44,10 @@ constexpr const char* kUsage =
     "         may be left out).\n"
     "svg      the sheet's plan view (or, with --view section, its section) as SVG, at the\n"
     "         sheet's scale for the paper, width and height in millimetres.\n"
+    "dxf      the plan view and the section side by side as a DXF R2000 drawing in\n"
+    "         millimetres, one layer per kind of thing, with dimensions, for CAD programs.\n"
+    "gltf     the room as a binary glTF 2.0 model in metres, y up: walls, screen, risers,\n"
+    "         seats, speakers, subwoofers and projector as named nodes.\n"
     "\n"
     "A file given to -o is replaced only once it is complete; a folder, device or FIFO\n"
     "there is refused.\n"
@@ -202,6 +211,28 @@ int runSvg(const korvana::cli::Args& args)
     return 0;
 }
 
+// plan dxf and plan gltf: one plan in, one file out.
+using PlanWriter = std::optional<std::string> (*)(const planner::Plan&, const std::string&);
+int runExport(const korvana::cli::Args& args, const std::string& command, const std::string& example, PlanWriter write)
+{
+    const auto options = korvana::cli::parseOptions(args, {"-o"}, "plan");
+    if (!options)
+        return 2;
+    if (options->positional.size() != 1)
+        return usageError((command + " takes one plan file, not").c_str(), std::to_string(options->positional.size()));
+    const auto output = options->value("-o");
+    if (!output)
+        return usageError((command + " needs").c_str(), "-o " + example);
+    const auto plan = loadPlan(options->positional[0]);
+    if (!plan)
+        return 1;
+    if (const auto error = write(*plan, *output)) {
+        std::fprintf(stderr, "korvana plan: %s\n", error->c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int runPlan(const korvana::cli::Args& args)
 {
     if (korvana::cli::wantsHelp(args)) {
@@ -221,10 +252,14 @@ int runPlan(const korvana::cli::Args& args)
         return runSheet(rest);
     if (args[0] == "svg")
         return runSvg(rest);
+    if (args[0] == "dxf")
+        return runExport(rest, "dxf", "plan.dxf", planner::writeDxfDrawing);
+    if (args[0] == "gltf")
+        return runExport(rest, "gltf", "room.glb", planner::writeGltfModel);
     return usageError("unknown plan command", args[0]);
 }
 
 }  // namespace
 
-KORVANA_COMMAND(plan, "plan check|example|sheet|svg PLAN.json ...",
+KORVANA_COMMAND(plan, "plan check|example|sheet|svg|dxf|gltf PLAN.json ...",
                 "the room planner: seat-by-seat checks, the mounting sheet and its drawings", runPlan);
