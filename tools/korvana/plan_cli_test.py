@@ -495,7 +495,7 @@ class PlanCommandTest(unittest.TestCase):
             (self.write_plan({}), missing, f"korvana plan: {missing}: No such file or directory"),
             (self.write_plan({}), os.path.join(kept, "plan"), f"korvana plan: {kept}/plan: Not a directory"),
         ]
-        for command in ("sheet", "svg"):
+        for command in ("sheet", "svg", "dxf", "gltf"):
             for plan, target, message in cases:
                 with self.subTest(command=command, message=message):
                     result = run("plan", command, plan, "-o", target)
@@ -504,7 +504,8 @@ class PlanCommandTest(unittest.TestCase):
         with open(kept) as f:
             self.assertEqual(f.read(), "the builder's copy")
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["fifo", "kept", "plan.json", "refused.json"])
-        for args in (["plan", "svg", self.write_plan({})], ["plan", "svg", self.write_plan({}), "-o", kept, "--view", "top"]):
+        for args in (["plan", "svg", self.write_plan({})], ["plan", "svg", self.write_plan({}), "-o", kept, "--view", "top"],
+                     ["plan", "dxf", self.write_plan({})], ["plan", "gltf", self.write_plan({}), "-o", kept, "--units", "m"]):
             self.assertEqual(run(*args).returncode, 2)
 
 
