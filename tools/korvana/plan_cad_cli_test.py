@@ -34,6 +34,8 @@ PLANS = {
     "four rows": {"seating": {"rows": 4, "seatsPerRow": 6, "seatWidthM": 0.8, "firstRowM": 2.0, "rowPitchM": 1.3,
                               "risersM": [0, 0.3, 0.6, 0.9]},
                   "projector": {"throwRatio": 2.6}},
+    # Every role there is, the centre behind a screen that lets it be heard.
+    "9.1.6": {"speakerLayout": "9.1.6", "screen": {"acousticallyTransparent": True}},
 }
 
 

@@ -73,7 +73,10 @@ Plan customPlan()
 
 std::vector<std::pair<std::string, Plan>> plans()
 {
-    return {{"default", Plan{}}, {"custom", customPlan()}};
+    Plan everyRole;
+    everyRole.speakerLayout = SpeakerLayout::Layout9_1_6;
+    everyRole.screen.acousticallyTransparent = true;
+    return {{"default", Plan{}}, {"custom", customPlan()}, {"9.1.6", everyRole}};
 }
 
 tinygltf::Model load(const std::string& bytes)
