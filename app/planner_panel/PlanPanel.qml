@@ -86,6 +86,30 @@ Item {
             chosenAction: (file) => planModel.exportSheet(file)
         });
     }
+    function exportDxf() {
+        fileDialog.ask({
+            title: "Export DXF", actionText: "Export", saving: true,
+            suggestedName: "room-plan.dxf",
+            nameFilters: ["DXF drawings (*.dxf)"],
+            chosenAction: (file) => planModel.exportDxf(file)
+        });
+    }
+    function exportSvg() {
+        fileDialog.ask({
+            title: "Export SVG", actionText: "Export", saving: true,
+            suggestedName: "room-plan.svg",
+            nameFilters: ["SVG drawings (*.svg)"],
+            chosenAction: (file) => planModel.exportSvg(file)
+        });
+    }
+    function exportModel() {
+        fileDialog.ask({
+            title: "Export 3D Model", actionText: "Export", saving: true,
+            suggestedName: "room.glb",
+            nameFilters: ["glTF models (*.glb)"],
+            chosenAction: (file) => planModel.exportModel(file)
+        });
+    }
 
     // The panel's controls exist only while it shows: nothing of it is drawn, laid out or read
     // by a screen reader while it is closed, and the model above keeps the plan meanwhile.
@@ -149,6 +173,9 @@ Item {
                     PlanButton { text: "Save Plan…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.savePlan() }
                     PlanButton { text: "Open Plan…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.openPlan() }
                     PlanButton { text: "Export Mounting Sheet…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.exportSheet() }
+                    PlanButton { text: "Export DXF…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.exportDxf() }
+                    PlanButton { text: "Export SVG…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.exportSvg() }
+                    PlanButton { text: "Export 3D model…"; font.pixelSize: 11; enabled: !planModel.fileBusy; onClicked: panel.exportModel() }
                 }
 
                 Text {

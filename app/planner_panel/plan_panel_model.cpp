@@ -2,7 +2,10 @@
 #include "planner_panel/plan_panel_model.h"
 
 #include "core/regular_file.h"
+#include "planner/cad/dxf_drawing.h"
+#include "planner/cad/gltf_model.h"
 #include "planner/plan_json.h"
+#include "planner/sheet/drawing_svg.h"
 #include "planner/sheet/mounting_sheet.h"
 #include "planner_panel/plan_fields.h"
 #include "planner_panel/plan_file_io.h"
@@ -406,30 +409,56 @@ bool CinequillPlanPanelModel::openPlan(const QUrl& file)
     return true;
 }
 
-bool CinequillPlanPanelModel::exportSheet(const QUrl& file)
+bool CinequillPlanPanelModel::exportWith(const QUrl& file, const QString& doing, PlanWriter write)
 {
     const QString path = file.toLocalFile();
-    if (!beginFileWork(path, QStringLiteral("export the mounting sheet")))
+    if (!beginFileWork(path, doing))
         return false;
     const QString name = QFileInfo(path).fileName();
-    // A FIFO or device there would take the sheet's writer and never give it back.
+    // A FIFO or device there would take the writer and never give it back.
     if (const std::optional<QString> refusal = unwritableTarget(path)) {
         endFileWork(false, path, QStringLiteral("Could not export %1: %2").arg(name, *refusal));
         return true;
     }
-    planner::SheetOptions options;
-    options.units = metric() ? planner::LengthUnit::Metres : planner::LengthUnit::Feet;
-    options.paper = planner::localePaper();
     say(QStringLiteral("Exporting %1…").arg(name), false);
     runFileWork(this,
-                [path, plan = m_plan, options] {
-                    return planner::writeMountingSheet(plan, QFile::encodeName(path).toStdString(), options);
-                },
+                [path, plan = m_plan, write = std::move(write)] { return write(plan, QFile::encodeName(path).toStdString()); },
                 [this, path, name](const std::optional<std::string>& error) {
                     endFileWork(!error, path, error ? QStringLiteral("Could not export %1: %2").arg(name, fromStd(*error))
                                                     : QStringLiteral("Exported %1").arg(name));
                 });
     return true;
+}
+
+bool CinequillPlanPanelModel::exportSheet(const QUrl& file)
+{
+    planner::SheetOptions options;
+    options.units = metric() ? planner::LengthUnit::Metres : planner::LengthUnit::Feet;
+    options.paper = planner::localePaper();
+    return exportWith(file, QStringLiteral("export the mounting sheet"), [options](const planner::Plan& plan, const std::string& path) {
+        return planner::writeMountingSheet(plan, path, options);
+    });
+}
+
+bool CinequillPlanPanelModel::exportDxf(const QUrl& file)
+{
+    return exportWith(file, QStringLiteral("export the drawing"), planner::writeDxfDrawing);
+}
+
+bool CinequillPlanPanelModel::exportSvg(const QUrl& file)
+{
+    planner::DrawingOptions options;
+    options.units = metric() ? planner::LengthUnit::Metres : planner::LengthUnit::Feet;
+    options.paper = planner::localePaper();
+    options.view = planner::DrawingView::Plan;
+    return exportWith(file, QStringLiteral("export the drawing"), [options](const planner::Plan& plan, const std::string& path) {
+        return planner::writeDrawingSvg(plan, path, options);
+    });
+}
+
+bool CinequillPlanPanelModel::exportModel(const QUrl& file)
+{
+    return exportWith(file, QStringLiteral("export the 3D model"), planner::writeGltfModel);
 }
 
 }  // namespace cinequill

@@ -31,6 +31,10 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace korvana {
 class KorvanaKeyValueStore;
 }
@@ -124,6 +128,11 @@ public:
     Q_INVOKABLE bool savePlan(const QUrl& file);
     Q_INVOKABLE bool openPlan(const QUrl& file);
     Q_INVOKABLE bool exportSheet(const QUrl& file);
+    // The drawing for CAD (DXF, millimetres), the sheet's plan view as SVG (in the panel's units,
+    // at the sheet's scale for the locale's paper) and the room as a glTF model (.glb).
+    Q_INVOKABLE bool exportDxf(const QUrl& file);
+    Q_INVOKABLE bool exportSvg(const QUrl& file);
+    Q_INVOKABLE bool exportModel(const QUrl& file);
     bool fileBusy() const { return m_fileBusy; }
 
 signals:
@@ -150,6 +159,10 @@ private:
     void rebuildRows();
     void persistNow();
     void say(const QString& text, bool isError);
+    // Starts writing the plan to a file on a worker with write(plan, path), which gives why not
+    // or nothing; the path's kind is checked first (a FIFO would never give the writer back).
+    using PlanWriter = std::function<std::optional<std::string>(const planner::Plan&, const std::string&)>;
+    bool exportWith(const QUrl& file, const QString& doing, PlanWriter write);
     // The folder last used, else the user's documents, else the home folder.
     QString dialogFolder() const;
 

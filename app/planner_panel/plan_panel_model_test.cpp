@@ -404,6 +404,41 @@ TEST_F(PlanPanelModelTest, TypedPathsBecomeFilesInTheLastFolder)
     EXPECT_EQ(model.folderUrl(folder + "/second.json").toLocalFile(), folder);
 }
 
+TEST_F(PlanPanelModelTest, ExportsWriteTheDrawingsAndTheModelOrSayWhyNot)
+{
+    CinequillPlanPanelModel model(m_defaults);
+    struct Case {
+        bool (CinequillPlanPanelModel::*exportTo)(const QUrl&);
+        const char* name;
+        QByteArray head;  // how the file starts
+    };
+    const Case cases[] = {
+        {&CinequillPlanPanelModel::exportDxf, "room-plan.dxf", "999\ndxflib"},
+        {&CinequillPlanPanelModel::exportSvg, "room-plan.svg", "<?xml"},
+        {&CinequillPlanPanelModel::exportModel, "room.glb", "glTF"},
+    };
+    const QString folder = QString::fromStdString(m_dir.path().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + "/" + c.name;
+        const auto exportTo = [&](const QUrl& file) { return finished(model, [&] { return (model.*c.exportTo)(file); }); };
+        ASSERT_TRUE(exportTo(QUrl::fromLocalFile(path))) << model.message().toStdString();
+        EXPECT_FALSE(model.messageIsError());
+        EXPECT_EQ(model.message(), QStringLiteral("Exported %1").arg(c.name));
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().startsWith(c.head));
+        // A folder where the file should go is refused, and the message says so.
+        EXPECT_FALSE(exportTo(QUrl::fromLocalFile(folder)));
+        EXPECT_TRUE(model.messageIsError());
+        EXPECT_TRUE(model.message().contains(QStringLiteral("is a folder, not a regular file"))) << model.message().toStdString();
+        EXPECT_FALSE(exportTo(QUrl()));
+        EXPECT_TRUE(model.message().endsWith(QStringLiteral(": no file chosen"))) << model.message().toStdString();
+    }
+    // Each export's folder is where the next file is offered.
+    EXPECT_EQ(model.suggestedPath("next.dxf"), folder + "/next.dxf");
+}
+
 TEST_F(PlanPanelModelTest, DrawingsAnswerHoverWithTheReportsNumbers)
 {
     CinequillPlanPanelModel model(m_defaults);
