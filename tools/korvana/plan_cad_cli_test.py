@@ -74,6 +74,8 @@ class PlanCadTest(unittest.TestCase):
                 dimensions_before = len(dxf.modelspace().query("DIMENSION"))
                 auditor = dxf.audit()
                 self.assertFalse(auditor.has_errors, [e.message for e in auditor.errors])
+                # Nothing the audit had to mend either: every object has its owner.
+                self.assertEqual([f.message for f in auditor.fixes], [])
                 msp = dxf.modelspace()
                 # The audit kept every dimension: each has the block it is drawn from.
                 self.assertEqual(len(msp.query("DIMENSION")), dimensions_before)

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 
 namespace cinequill::planner {
@@ -73,6 +74,30 @@ public:
 private:
     void group(int gc, const std::string& value) const
     {
+        write(gc, value);
+        // dxflib's objects (the dictionaries and layouts a reader expects) name no owner: each
+        // gets the dictionary that lists it, the first one (the root) none.
+        if (m_previousWasSection && gc == 2)
+            m_section = value;
+        m_previousWasSection = gc == 0 && value == "SECTION";
+        if (m_section != "OBJECTS")
+            return;
+        if (gc == 0) {
+            m_objectType = value;
+        } else if (gc == 5) {
+            const auto owner = m_owners.find(value);
+            if (m_objects++ == 0)
+                write(330, "0");
+            else if (owner != m_owners.end())
+                write(330, owner->second);
+            m_object = value;
+        } else if (gc == 350 && (m_objectType == "DICTIONARY" || m_objectType == "ACDBDICTIONARYWDFLT")) {
+            m_owners.emplace(value, m_object);
+        }
+    }
+
+    void write(int gc, const std::string& value) const
+    {
         // Group codes right-aligned in three columns, as AutoCAD writes them.
         const std::string code = std::to_string(gc);
         m_out.append(code.size() < 3 ? 3 - code.size() : 0, ' ');
@@ -84,6 +109,12 @@ private:
 
     std::string& m_out;
     mutable std::string m_dimensionBlock;
+    mutable bool m_previousWasSection = false;
+    mutable std::string m_section;
+    mutable std::string m_objectType;
+    mutable std::string m_object;
+    mutable int m_objects = 0;
+    mutable std::map<std::string, std::string> m_owners;  // object handle -> its dictionary's
 };
 
 // Colour, width and line type by layer; inside a block, by the block's reference.
