@@ -81,7 +81,7 @@ class PlanExportsTest(unittest.TestCase):
                     if by_keyboard:
                         button.queryComponent().grabFocus()
                         self.assertTrue(self.wait_until(lambda: button.getState().contains(pyatspi.STATE_FOCUSED)))
-                        app.key("space")
+                        app.key("Return")
                     else:
                         button.queryAction().doAction(0)
                     field = self.wait_until(path_field)
