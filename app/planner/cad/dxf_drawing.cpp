@@ -232,7 +232,7 @@ void Drawing::sectionView(DxfDocument& doc) const
             continue;
         }
         // A row's seats stand one behind the other from the side: its middle one stands for it.
-        if (part.kind == PartKind::Seat && part.name.ends_with(" seat " + std::to_string(middle)) == false)
+        if (part.kind == PartKind::Seat && part.at.x != seatX(plan, middle))
             continue;
         doc.rectangle(layer, side(part.low.y, part.low.z), side(part.high.y, part.high.z));
         if (part.kind == PartKind::Subwoofer) {
