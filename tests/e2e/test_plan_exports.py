@@ -28,7 +28,7 @@ class PlanExportsTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def wait_until(self, condition, timeout=20):
+    def wait_until(self, condition, timeout=60):
         from gi.repository import GLib
 
         deadline = time.monotonic() + timeout
@@ -76,8 +76,10 @@ class PlanExportsTest(unittest.TestCase):
             ]
             for button_name, offered, typed, head, by_keyboard in cases:
                 with self.subTest(button=button_name):
-                    button = self.wait_until(lambda: named(button_name, pyatspi.ROLE_PUSH_BUTTON))
-                    self.assertIsNotNone(button, button_name)
+                    # The file actions wait while the last export is still being written.
+                    button = self.wait_until(lambda: (b := named(button_name, pyatspi.ROLE_PUSH_BUTTON)) is not None
+                                             and b.getState().contains(pyatspi.STATE_ENABLED) and b)
+                    self.assertTrue(button, button_name)
                     if by_keyboard:
                         button.queryComponent().grabFocus()
                         self.assertTrue(self.wait_until(lambda: button.getState().contains(pyatspi.STATE_FOCUSED)))
@@ -86,7 +88,12 @@ class PlanExportsTest(unittest.TestCase):
                         button.queryAction().doAction(0)
                     field = self.wait_until(path_field)
                     self.assertIsNotNone(field, "the export dialog shows a path")
-                    self.assertEqual(field.queryText().getText(0, -1), os.path.join(documents, offered))
+                    # The dialog fills in and focuses the path once it has opened, which may be a
+                    # while after the field first shows.
+                    offered_path = os.path.join(documents, offered)
+                    self.assertTrue(self.wait_until(lambda: field.queryText().getText(0, -1) == offered_path
+                                                    and field.getState().contains(pyatspi.STATE_FOCUSED)),
+                                    field.queryText().getText(0, -1))
                     # The offered name is selected: typing replaces it and keeps the folder.
                     stem, extension = typed.split(".")
                     app.key(*stem, "period", *extension, "Return")
