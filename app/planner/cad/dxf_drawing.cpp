@@ -51,25 +51,51 @@ public:
     {
         const auto key = std::make_tuple(layer, std::llround(at.x), std::llround(at.y));
         const DxfPoint start{at.x + kLabelOffset, below ? at.y - kLabelOffset - kLabel : at.y + kLabelOffset};
-        auto [it, added] = m_labels.try_emplace(key, Label{start, text});
+        auto [it, added] = m_labels.try_emplace(key, Label{start, text, below});
         if (!added)
             it->second.text += ", " + text;
         else
             m_order.push_back(key);
     }
 
+    // Labels below their marks (reflection points, which crowd where several speakers reflect
+    // off one wall) step further down until they clear the labels already written; the others
+    // stay beside their marks.
     void write(DxfDocument& doc) const
     {
+        struct Box {
+            double left, bottom, right, top;
+            bool overlaps(const Box& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
+        };
+        std::vector<Box> placed;
+        const auto boxAt = [](DxfPoint at, const std::string& text) {
+            return Box{at.x, at.y, at.x + kCharWidth * static_cast<double>(text.size()), at.y + kLabel};
+        };
         for (const auto& key : m_order) {
             const Label& label = m_labels.at(key);
-            doc.text(std::get<0>(key), label.at, kLabel, label.text);
+            DxfPoint at = label.at;
+            const auto clashes = [&] {
+                const Box box = boxAt(at, label.text);
+                return std::any_of(placed.begin(), placed.end(), [&](const Box& o) { return box.overlaps(o); });
+            };
+            for (int step = 0; label.below && step < kMaxSteps && clashes(); ++step)
+                at.y -= kLabelStep;
+            placed.push_back(boxAt(at, label.text));
+            doc.text(std::get<0>(key), at, kLabel, label.text);
         }
     }
 
 private:
+    // A character's width at label height, generously (CAD fonts differ), the step down between
+    // stacked labels, and how far a label may go before it is left where it clashes.
+    static constexpr double kCharWidth = 0.75 * kLabel;
+    static constexpr double kLabelStep = 1.3 * kLabel;
+    static constexpr int kMaxSteps = 6;
+
     struct Label {
         DxfPoint at;
         std::string text;
+        bool below = false;
     };
     using Key = std::tuple<std::string, long long, long long>;
     std::map<Key, Label> m_labels;
