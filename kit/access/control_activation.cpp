@@ -16,7 +16,9 @@ namespace korvana {
 namespace {
 
 constexpr char kButtonClass[] = "QQuickAbstractButton";
-// Marks a button whose accessible actions are already connected.
+constexpr char kAttachedClass[] = "QQuickAccessibleAttached";
+// Marks a button whose accessible actions are being watched, and each of its accessibility
+// objects whose actions are connected.
 constexpr char kConnectedMark[] = "_korvanaActivationConnected";
 
 bool isButton(const QObject* object)
@@ -24,17 +26,53 @@ bool isButton(const QObject* object)
     return object && object->inherits(kButtonClass);
 }
 
-// Receives the actions of one button's accessible object and clicks the button.
+bool isAttached(const QObject* object)
+{
+    return qstrcmp(object->metaObject()->className(), kAttachedClass) == 0;
+}
+
+// Receives the actions of one button's accessible objects and clicks the button.
+//
+// A button may get more than one QML "Accessible" attached object: a checkable control sets
+// its accessibility properties while it is being built, when a screen reader is listening,
+// and that first object is not the one QML keeps for it once the object is complete; the one
+// the accessible interface asks for is made afterwards. So every attached object the button
+// ever gets is connected, when it appears (at most one of them is ever asked for an action).
 class AccessibleActionReceiver : public QObject {
     Q_OBJECT
 public:
     explicit AccessibleActionReceiver(QObject* button)
         : QObject(button)
     {
+        button->installEventFilter(this);
+        connectAttached();
     }
 
 public slots:
     void activate() { activateButton(parent()); }
+
+    void connectAttached()
+    {
+        const QObjectList children = parent()->children();
+        for (QObject* child : children) {
+            if (!isAttached(child) || child->property(kConnectedMark).toBool())
+                continue;
+            child->setProperty(kConnectedMark, true);
+            // A connected action signal is what Qt Quick calls instead of its own default,
+            // which for a checkable control flips its check without telling anyone.
+            connect(child, SIGNAL(pressAction()), this, SLOT(activate()));
+            connect(child, SIGNAL(toggleAction()), this, SLOT(activate()));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A new child is not yet of its own class when it is added: look once it is built.
+        if (watched == parent() && event->type() == QEvent::ChildAdded)
+            QMetaObject::invokeMethod(this, &AccessibleActionReceiver::connectAttached, Qt::QueuedConnection);
+        return false;
+    }
 };
 
 // The QML "Accessible" attached object of an item: a child of the item, made on first use.
@@ -42,7 +80,7 @@ QObject* accessibleAttached(QObject* item)
 {
     const auto find = [item]() -> QObject* {
         for (QObject* child : item->children()) {
-            if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            if (isAttached(child))
                 return child;
         }
         return nullptr;
@@ -63,13 +101,8 @@ QAccessibleInterface* connectButtonActions(const QString& /*className*/, QObject
     if (!isButton(object) || object->property(kConnectedMark).toBool())
         return nullptr;
     object->setProperty(kConnectedMark, true);
-    QObject* attached = accessibleAttached(object);
-    if (!attached)
-        return nullptr;
-    auto* receiver = new AccessibleActionReceiver(object);
-    // A connected action signal is what Qt Quick calls instead of its own (empty) default.
-    QObject::connect(attached, SIGNAL(pressAction()), receiver, SLOT(activate()));
-    QObject::connect(attached, SIGNAL(toggleAction()), receiver, SLOT(activate()));
+    (void)accessibleAttached(object);  // makes one when the button has none yet
+    new AccessibleActionReceiver(object);
     return nullptr;
 }
 
