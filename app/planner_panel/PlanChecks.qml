@@ -84,6 +84,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
             Rectangle {
+                id: riserItem
                 Layout.fillWidth: true
                 implicitHeight: riserText.implicitHeight + 8
                 radius: 6
@@ -107,7 +108,14 @@ ColumnLayout {
                 text: "Use"
                 visible: riserRow.modelData.canUse
                 font.pixelSize: 11
-                onClicked: checks.planModel.useRiser(riserRow.modelData.row)
+                // The button goes once the row has the riser it needs: the focus goes to the
+                // row's line beside it, which then says so.
+                onClicked: {
+                    const hadFocus = activeFocus;
+                    checks.planModel.useRiser(riserRow.modelData.row);
+                    if (hadFocus && !visible)
+                        riserItem.forceActiveFocus(Qt.TabFocusReason);
+                }
                 Accessible.name: "Use " + riserRow.modelData.neededText + " for row " + riserRow.modelData.row
             }
         }

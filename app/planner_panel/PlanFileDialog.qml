@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
+import Cinequill.PlannerPanel
 
-// Where a plan or a sheet is saved or read from: a path field (typed, or filled by the
-// desktop's file dialog behind "Browse…") and the action button. The path field is the sure way
-// for the keyboard and assistive technologies; the desktop dialog is there to look around.
+// Where a plan or a sheet is saved or read from: a path field and the action button, or
+// "Browse…" for the desktop's file dialog (Qt's own where the desktop has none), whose answer
+// is taken at once. The path field is the sure way for the keyboard and assistive technologies;
+// the file dialog is there to look around and to pick a name.
 Popup {
     id: dialog
     required property var planModel
@@ -34,7 +35,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: {
         pathField.text = planModel.suggestedPath(suggestedName);
-        pathField.forceActiveFocus();
+        pathField.forceActiveFocus(Qt.TabFocusReason);
         pathField.select(pathField.text.lastIndexOf("/") + 1, pathField.text.length);
     }
     background: Rectangle {
@@ -64,13 +65,27 @@ Popup {
                 objectName: "planFilePath"
                 Layout.fillWidth: true
                 font.pixelSize: 12
+                color: "white"
                 selectByMouse: true
+                selectionColor: Qt.rgba(0.98, 0.74, 0.24, 0.6)
+                selectedTextColor: "black"
+                background: Rectangle {
+                    radius: 6
+                    color: "#16181f"
+                    border.width: pathField.activeFocus ? 2 : 1
+                    border.color: pathField.activeFocus ? Qt.rgba(0.98, 0.74, 0.24, 1) : Qt.rgba(1, 1, 1, 0.3)
+                }
                 onAccepted: dialog.accept()
                 Accessible.name: "File"
             }
             PlanButton {
+                objectName: "planFileBrowse"
                 text: "Browse…"
-                onClicked: browser.open()
+                enabled: !chooser.busy
+                onClicked: chooser.choose(dialog.title, dialog.actionText, dialog.saving,
+                                          dialog.planModel.folderUrl(pathField.text),
+                                          pathField.text.substring(pathField.text.lastIndexOf("/") + 1),
+                                          dialog.nameFilters)
             }
         }
         RowLayout {
@@ -89,16 +104,13 @@ Popup {
         }
     }
 
-    FileDialog {
-        id: browser
-        title: dialog.title
-        fileMode: dialog.saving ? FileDialog.SaveFile : FileDialog.OpenFile
-        nameFilters: dialog.nameFilters
-        currentFolder: dialog.planModel.folderUrl(pathField.text)
-        onAccepted: {
-            const path = dialog.planModel.localPath(selectedFile);
-            if (path.length > 0)
-                pathField.text = path;
+    CinequillFileChooser {
+        id: chooser
+        window: dialog.parent ? dialog.parent.Window.window : null
+        onChosen: (file) => {
+            pathField.text = dialog.planModel.localPath(file);
+            dialog.accept();
         }
+        onCancelled: pathField.forceActiveFocus(Qt.TabFocusReason)
     }
 }

@@ -3,67 +3,44 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The plan's inputs, in the groups a person measures them in. The seating group grows a riser
-// per row, and the speakers group shows a position per speaker only for a custom layout.
+// The plan's inputs, one PlanGroup per group of the model, in the model's order. A group with
+// a choice of its own names it here (the speakers: the recommended layout or positions of
+// one's own); every other group is its fields alone, so a new group of the model shows up
+// without anything added here.
 ColumnLayout {
     id: inputs
     required property var planModel
-    spacing: 10
+    spacing: 12
+
+    readonly property var choices: ({ "Speakers": speakerLayout })
 
     Repeater {
-        model: ["Room", "Screen & projector", "Seating"]
+        model: inputs.planModel.groups
         delegate: PlanGroup {
             required property string modelData
             Layout.fillWidth: true
             planModel: inputs.planModel
             title: modelData
-            // Re-read only when the set of fields changes (a riser per row), so a box being edited stays.
-            fields: { inputs.planModel.fieldsRevision; return inputs.planModel.fields(modelData); }
+            choice: inputs.choices[modelData] ?? null
         }
     }
 
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 6
-        Text {
-            text: "Speakers"
-            color: "white"
-            font.family: "DejaVu Sans"
-            font.pixelSize: 13
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-        RowLayout {
+    Component {
+        id: speakerLayout
+        Row {
             spacing: 12
-            RadioButton {
+            PlanRadio {
                 objectName: "speakersRecommended"
                 text: "Recommended"
-                checked: !inputs.planModel.speakersCustom
-                onToggled: if (checked) inputs.planModel.speakersCustom = false
-                font.pixelSize: 11
+                planChecked: !inputs.planModel.speakersCustom
+                onChosen: inputs.planModel.speakersCustom = false
             }
-            RadioButton {
+            PlanRadio {
                 objectName: "speakersCustom"
                 text: "Custom"
-                checked: inputs.planModel.speakersCustom
-                onToggled: if (checked) inputs.planModel.speakersCustom = true
-                font.pixelSize: 11
+                planChecked: inputs.planModel.speakersCustom
+                onChosen: inputs.planModel.speakersCustom = true
             }
         }
-        PlanGroup {
-            Layout.fillWidth: true
-            visible: inputs.planModel.speakersCustom
-            planModel: inputs.planModel
-            title: "Speaker positions"
-            fields: { inputs.planModel.fieldsRevision; return inputs.planModel.fields("Speakers"); }
-        }
-    }
-
-    PlanGroup {
-        Layout.fillWidth: true
-        planModel: inputs.planModel
-        title: "Standards"
-        fields: inputs.planModel.fields("Standards")
     }
 }

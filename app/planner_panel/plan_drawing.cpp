@@ -4,6 +4,9 @@
 #include "planner_panel/plan_drawing_style.h"
 
 #include <QPainter>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 namespace cinequill {
 
@@ -42,7 +45,18 @@ void CinequillPlanDrawing::setView(View view)
 
 void CinequillPlanDrawing::paint(QPainter* painter)
 {
+    // Painting happens while the GUI thread waits for the scene to be synchronised; those who
+    // read the places hear of the new ones through the event loop.
+    const std::vector<DrawingHit> before = std::move(m_hits);
     m_hits.clear();
+    const auto announce = qScopeGuard([&] {
+        const bool same = before.size() == m_hits.size() &&
+                          std::equal(before.begin(), before.end(), m_hits.begin(), [](const DrawingHit& a, const DrawingHit& b) {
+                              return a.area == b.area && a.text == b.text;
+                          });
+        if (!same)
+            QMetaObject::invokeMethod(this, &CinequillPlanDrawing::hitsChanged, Qt::QueuedConnection);
+    });
     if (!m_model || width() <= 4 || height() <= 4)
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -66,6 +80,16 @@ QString CinequillPlanDrawing::tooltipAt(QPointF point) const
             return it->text;
     }
     return {};
+}
+
+QRectF CinequillPlanDrawing::hitArea(int index) const
+{
+    return index >= 0 && index < hitCount() ? m_hits[static_cast<std::size_t>(index)].area : QRectF();
+}
+
+QString CinequillPlanDrawing::hitText(int index) const
+{
+    return index >= 0 && index < hitCount() ? m_hits[static_cast<std::size_t>(index)].text : QString();
 }
 
 void paintRoomModes(QPainter& painter, const QRectF& area, const CinequillPlanPanelModel& model)

@@ -3,7 +3,8 @@
 // CinequillPlanDrawing: one live drawing of the panel's plan, painted from the planner's report
 // (never from a second computation): the to-scale plan view, the to-scale section, or the plot
 // of the room's modes. It repaints whenever the plan changes, and answers tooltipAt() with the
-// numbers of the seat or speaker under a point.
+// numbers of the seat or speaker under a point; the same places are listed by hitCount(),
+// hitArea() and hitText() for the keyboard, which walks through them.
 //
 //   CinequillPlanDrawing { planModel: model; view: CinequillPlanDrawing.SectionView }
 #pragma once
@@ -31,6 +32,8 @@ class CinequillPlanDrawing : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(cinequill::CinequillPlanPanelModel* planModel READ planModel WRITE setPlanModel NOTIFY planModelChanged FINAL)
     Q_PROPERTY(View view READ view WRITE setView NOTIFY viewChanged FINAL)
+    // The places with numbers of their own in the last painting: seats, speakers, the projector.
+    Q_PROPERTY(int hitCount READ hitCount NOTIFY hitsChanged FINAL)
 
 public:
     enum View { PlanView, SectionView, RoomModes };
@@ -47,10 +50,15 @@ public:
     // The numbers of the seat or speaker at a point of the item, or "" where there is none.
     Q_INVOKABLE QString tooltipAt(QPointF point) const;
     const std::vector<DrawingHit>& hits() const { return m_hits; }
+    int hitCount() const { return static_cast<int>(m_hits.size()); }
+    // The place's area in the item and its numbers; an empty area and text past the end.
+    Q_INVOKABLE QRectF hitArea(int index) const;
+    Q_INVOKABLE QString hitText(int index) const;
 
 signals:
     void planModelChanged();
     void viewChanged();
+    void hitsChanged();
 
 private:
     QPointer<CinequillPlanPanelModel> m_model;

@@ -145,8 +145,12 @@ void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPan
     painter.drawLine(map.at(centreX - report.screen.widthM / 2, 0), map.at(centreX + report.screen.widthM / 2, 0));
 
     // Seats, green where every sightline and the beam clear the heads, red where one is blocked.
+    // A row that reaches past the back wall is cut at the wall, which is marked red there.
     const QVariantList seatRows = model.seatChecks();
     const double seatDepth = std::min(plan.seating.rowPitchM * 0.7, 0.9);
+    const std::optional<std::pair<int, double>> pastWall = rowPastBackWall(plan);
+    painter.save();
+    painter.setClipRect(QRectF(map.at(0, 0), map.at(roomW, roomL)).normalized().adjusted(-1, -1, 1, 1));
     for (std::size_t i = 0; i < report.seats.size(); ++i) {
         const planner::SeatReport& seat = report.seats[i];
         const bool ok = clears(seat.sightlineClearanceM.upright) && clears(seat.sightlineClearanceM.reclined) &&
@@ -161,7 +165,14 @@ void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPan
         painter.drawRoundedRect(rect, 3, 3);
         painter.setBrush(Qt::NoBrush);
         if (i < static_cast<std::size_t>(seatRows.size()))
-            hits.push_back({rect, seatRows[static_cast<qsizetype>(i)].toMap().value(QStringLiteral("sentence")).toString()});
+            hits.push_back({rect.intersected(QRectF(map.at(0, 0), map.at(roomW, roomL)).normalized()),
+                            seatRows[static_cast<qsizetype>(i)].toMap().value(QStringLiteral("sentence")).toString()});
+    }
+    painter.restore();
+    if (pastWall) {
+        const double rowHalf = plan.seating.seatsPerRow * plan.seating.seatWidthM / 2;
+        painter.setPen(QPen(style::kBlocked, 4, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(map.at(centreX - rowHalf, roomL), map.at(centreX + rowHalf, roomL));
     }
 
     // The projector body behind its lens.
@@ -242,6 +253,13 @@ void paintSectionView(QPainter& painter, const QRectF& area, const CinequillPlan
     // top, and the sightlines to the screen's bottom edge, green where every seat of the row
     // sees over the head in front, red where one does not.
     const double headR = std::max(0.06, seating.headAboveEyeM);
+    const QRectF roomRect = QRectF(map.at(0, roomH), map.at(roomL, 0)).normalized();
+    if (rowPastBackWall(plan)) {
+        painter.setPen(QPen(style::kBlocked, 4, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(map.at(roomL, 0), map.at(roomL, std::min(roomH, seating.standingHeadM)));
+    }
+    painter.save();
+    painter.setClipRect(roomRect.adjusted(-1, -1, 1, 1));
     for (const planner::RowReport& row : report.rows) {
         const planner::SeatReport* first = nullptr;
         bool uprightClear = true;
@@ -284,8 +302,12 @@ void paintSectionView(QPainter& painter, const QRectF& area, const CinequillPlan
         const QVariantList risers = model.rowRisers();
         const QString tip = row.row - 1 < risers.size() ? risers[row.row - 1].toMap().value(QStringLiteral("sentence")).toString() : QString();
         const double r = map.length(headR) + 3;
-        hits.push_back({QRectF(upright - QPointF(r, r), upright + QPointF(r, r)).united(QRectF(reclined - QPointF(r, r), reclined + QPointF(r, r))), tip});
+        hits.push_back({QRectF(upright - QPointF(r, r), upright + QPointF(r, r))
+                            .united(QRectF(reclined - QPointF(r, r), reclined + QPointF(r, r)))
+                            .intersected(roomRect),
+                        tip});
     }
+    painter.restore();
 
     // The projector's lens.
     painter.setPen(QPen(report.projector.fitsInRoom ? style::kInk : style::kBlocked, 1.2));

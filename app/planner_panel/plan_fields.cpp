@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "planner_panel/plan_fields.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -97,6 +98,44 @@ double& axisOf(planner::PlanSpeaker& speaker, int axis)
 
 }  // namespace
 
+const std::vector<QString>& planGroups()
+{
+    static const std::vector<QString> groups = {QStringLiteral("Room"), QStringLiteral("Screen & projector"),
+                                                QStringLiteral("Seating"), QStringLiteral("Speakers"),
+                                                QStringLiteral("Standards")};
+    return groups;
+}
+
+std::optional<PlanField> findField(const Plan& plan, const QString& key)
+{
+    for (const QString& group : planGroups()) {
+        for (PlanField& field : planFields(plan, group)) {
+            if (field.key == key)
+                return std::move(field);
+        }
+    }
+    return std::nullopt;
+}
+
+QString fieldKeyOfPlanKey(const Plan& plan, const QString& planKey)
+{
+    static const QRegularExpression riser(QStringLiteral("^seating\\.risersM\\[(\\d+)\\]$"));
+    static const QRegularExpression speaker(QStringLiteral("^speakers\\[(\\d+)\\]\\.(xM|yM|zM|role)$"));
+    if (const auto m = riser.match(planKey); m.hasMatch())
+        return QStringLiteral("seating.risersM.%1").arg(m.captured(1).toInt() + 1);
+    if (const auto m = speaker.match(planKey); m.hasMatch()) {
+        const auto index = static_cast<std::size_t>(m.captured(1).toInt());
+        if (index < plan.speakers.size()) {
+            const QString role = QString::fromLatin1(planner::roleName(plan.speakers[index].role).data(),
+                                                     static_cast<qsizetype>(planner::roleName(plan.speakers[index].role).size()));
+            // A speaker refused for its role has no field of its own: its first coordinate stands for it.
+            const QString axis = m.captured(2) == QLatin1String("role") ? QStringLiteral("xM") : m.captured(2);
+            return QStringLiteral("speakers.%1.%2").arg(role, axis);
+        }
+    }
+    return planKey;
+}
+
 std::vector<PlanField> planFields(const Plan& plan, const QString& group)
 {
     std::vector<PlanField> result;
@@ -113,11 +152,14 @@ std::vector<PlanField> planFields(const Plan& plan, const QString& group)
     if (group == QLatin1String("Speakers")) {
         static const char* axes[] = {"xM", "yM", "zM"};
         static const char* axisNames[] = {"from left wall", "from screen wall", "above floor"};
+        // A speaker stands inside the room: its range along each axis is the room's size.
+        const double roomSize[] = {plan.room.widthM, plan.room.lengthM, plan.room.heightM};
         for (const planner::PlanSpeaker& speaker : plan.speakers) {
             const QString role = QString::fromStdString(std::string(planner::roleName(speaker.role)));
             for (int axis = 0; axis < 3; ++axis) {
                 result.push_back({QStringLiteral("speakers.%1.%2").arg(role, QLatin1String(axes[axis])),
-                                  QStringLiteral("%1 %2").arg(role, QLatin1String(axisNames[axis])), true, 0, 40, 0, {}});
+                                  QStringLiteral("%1 %2").arg(role, QLatin1String(axisNames[axis])), true, 0,
+                                  roomSize[axis], 0, {}});
             }
         }
     }

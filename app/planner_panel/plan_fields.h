@@ -28,9 +28,20 @@ struct PlanField {
     QString suffix;    // "in", "lm", "°", …
 };
 
+// The groups of fields, in the order the panel shows them: "Room", "Screen & projector",
+// "Seating", "Speakers", "Standards".
+const std::vector<QString>& planGroups();
+
 // The group's fields for this plan (a riser per row; a position per speaker of a custom layout).
-// Groups: "Room", "Screen & projector", "Seating", "Speakers", "Standards".
 std::vector<PlanField> planFields(const planner::Plan& plan, const QString& group);
+
+// The field under a key, whatever its group; nothing for a key this plan does not have.
+std::optional<PlanField> findField(const planner::Plan& plan, const QString& key);
+
+// The field key for a key as the plan document's checks name it, which counts list entries
+// from 0 ("seating.risersM[1]" is row 2's riser "seating.risersM.2", "speakers[3].xM" the
+// fourth speaker's "speakers.SL.xM"); other keys are field keys already.
+QString fieldKeyOfPlanKey(const planner::Plan& plan, const QString& planKey);
 
 std::optional<double> fieldValue(const planner::Plan& plan, const QString& key);
 // Writes the value into the plan (whole numbers rounded for counts); false for an unknown key.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "planner_panel/plan_panel_model.h"
 
+#include "core/decimal_text.h"
 #include "core/regular_file.h"
 #include "planner/cad/dxf_drawing.h"
 #include "planner/cad/gltf_model.h"
@@ -9,6 +10,7 @@
 #include "planner/sheet/mounting_sheet.h"
 #include "planner_panel/plan_fields.h"
 #include "planner_panel/plan_file_io.h"
+#include "planner_panel/plan_messages.h"
 #include "planner_panel/plan_report_rows.h"
 #include "store/local_defaults_store.h"
 #include "theater/cinequill_store.h"
@@ -19,7 +21,9 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QDir>
+#include <QQmlEngine>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <limits>
@@ -33,6 +37,9 @@ QString fromStd(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+const QString kMetresText = QStringLiteral("metres");
+const QString kFeetText = QStringLiteral("feet");
 
 }  // namespace
 
@@ -65,6 +72,12 @@ CinequillPlanPanelModel::~CinequillPlanPanelModel()
 
 void CinequillPlanPanelModel::restore()
 {
+    if (const std::optional<std::string> units = m_defaults->data(kUnitsKey)) {
+        if (*units == kMetresText.toStdString())
+            m_unit = DisplayUnit::Metres;
+        else if (*units == kFeetText.toStdString())
+            m_unit = DisplayUnit::FeetInches;
+    }
     // Read only up to the size a plan can have: a stored value far past it is not a plan, and
     // reading it whole could take the machine's memory before the window even shows.
     const korvana::KorvanaKeyValueStore::BoundedData stored = m_defaults->dataAtMost(kDefaultsKey, kMaxPlanFileBytes);
@@ -163,16 +176,32 @@ void CinequillPlanPanelModel::pullFromStore()
     if (candidate == m_plan)
         return;
     if (const auto error = planner::validatePlan(candidate)) {
-        say(QStringLiteral("The window's screen and seats do not fit this room: %1").arg(fromStd(*error)), true);
+        // The store took a value the room cannot: it gets the plan's back, and the slider that
+        // shows it says why. Not from inside the store's own notification, which others are
+        // still hearing.
+        const bool seat = candidate.seating.firstRowM != m_plan.seating.firstRowM;
+        const QString slider = seat ? QStringLiteral("seat") : QStringLiteral("screen");
+        const double wanted = seat ? m_store->seatingDistanceFt() : m_store->screenDiagonalInches();
+        const QString touched = (seat ? QStringLiteral("Sit ") : QStringLiteral("Screen ")) + formatStoreValue(slider, wanted);
+        const QString text = describeRefusal(candidate, fromStd(*error), touched, m_unit) +
+                             QStringLiteral(" (") + (seat ? QStringLiteral("Sit ") : QStringLiteral("Screen ")) +
+                             QStringLiteral("is back at ") +
+                             formatStoreValue(slider, seat ? m_plan.seating.firstRowM / kMetresPerFoot : m_plan.screen.diagonalIn) +
+                             QLatin1Char(')');
+        sayAtDock(slider, text);
+        say(text, true);
+        QMetaObject::invokeMethod(this, &CinequillPlanPanelModel::pushToStore, Qt::QueuedConnection);
         return;
     }
     apply(candidate, false);
+    if (!m_dockMessage.isEmpty())
+        sayAtDock({}, {});
 }
 
-bool CinequillPlanPanelModel::apply(const planner::Plan& candidate, bool toStore)
+bool CinequillPlanPanelModel::apply(const planner::Plan& candidate, bool toStore, const QString& touched)
 {
     if (const auto error = planner::validatePlan(candidate)) {
-        say(fromStd(*error), true);
+        say(describeRefusal(candidate, fromStd(*error), touched, m_unit), true);
         // Bindings that showed the refused value read the plan again.
         ++m_revision;
         emit planChanged();
@@ -188,10 +217,12 @@ bool CinequillPlanPanelModel::apply(const planner::Plan& candidate, bool toStore
     ++m_revision;
     if (m_messageIsError)
         say(QString(), false);
-    if (fieldsDiffer) {
-        ++m_fieldsRevision;
+    if (!m_dockMessage.isEmpty())
+        sayAtDock({}, {});
+    // Ranges follow the room (a speaker's is the room's size) even when the set of fields stays.
+    updateFieldLists();
+    if (fieldsDiffer)
         emit fieldsChanged();
-    }
     emit planChanged();
     if (toStore)
         pushToStore();
@@ -210,6 +241,7 @@ void CinequillPlanPanelModel::setMetric(bool metric)
     if (unit == m_unit)
         return;
     m_unit = unit;
+    m_defaults->setData(kUnitsKey, (metric ? kMetresText : kFeetText).toStdString());
     rebuildRows();
     ++m_revision;
     emit unitsChanged();
@@ -225,19 +257,37 @@ void CinequillPlanPanelModel::setSpeakersCustom(bool custom)
     apply(candidate, false);
 }
 
-QVariantList CinequillPlanPanelModel::fields(const QString& group) const
+QStringList CinequillPlanPanelModel::groups() const
 {
-    QVariantList list;
-    for (const PlanField& field : planFields(m_plan, group)) {
-        list.append(QVariantMap{{QStringLiteral("key"), field.key},
-                                {QStringLiteral("label"), field.label},
-                                {QStringLiteral("kind"), field.isLength ? QStringLiteral("length") : QStringLiteral("number")},
-                                {QStringLiteral("min"), field.min},
-                                {QStringLiteral("max"), field.max},
-                                {QStringLiteral("decimals"), field.decimals},
-                                {QStringLiteral("suffix"), field.suffix}});
+    const std::vector<QString>& groups = planGroups();
+    return QStringList(groups.begin(), groups.end());
+}
+
+CinequillPlanFieldList* CinequillPlanPanelModel::fieldList(const QString& group)
+{
+    const std::vector<QString>& groups = planGroups();
+    if (std::find(groups.begin(), groups.end(), group) == groups.end())
+        return nullptr;
+    std::unique_ptr<CinequillPlanFieldList>& list = m_fieldLists[group];
+    if (!list) {
+        list = std::make_unique<CinequillPlanFieldList>();
+        // QML must not take the list for its own: the model keeps it as long as it lives.
+        QQmlEngine::setObjectOwnership(list.get(), QQmlEngine::CppOwnership);
+        list->setFields(planFields(m_plan, group));
     }
-    return list;
+    return list.get();
+}
+
+void CinequillPlanPanelModel::updateFieldLists()
+{
+    for (auto& [group, list] : m_fieldLists)
+        list->setFields(planFields(m_plan, group));
+}
+
+QString CinequillPlanPanelModel::fieldLabel(const QString& key) const
+{
+    const std::optional<PlanField> field = findField(m_plan, key);
+    return field ? field->label : key;
 }
 
 double CinequillPlanPanelModel::value(const QString& key) const
@@ -249,10 +299,95 @@ bool CinequillPlanPanelModel::setValue(const QString& key, double value)
 {
     planner::Plan candidate = m_plan;
     if (!std::isfinite(value) || !setFieldValue(candidate, key, value)) {
+        say(QStringLiteral("%1: not a value of this plan").arg(fieldLabel(key)), true);
+        return false;
+    }
+    return apply(candidate, true, fieldLabel(key));
+}
+
+bool CinequillPlanPanelModel::setValueText(const QString& key, const QString& text)
+{
+    const std::optional<PlanField> field = findField(m_plan, key);
+    if (!field) {
         say(QStringLiteral("%1: not a value of this plan").arg(key), true);
         return false;
     }
-    return apply(candidate, true);
+    const double value = field->isLength ? parseLength(text) : parseNumber(text);
+    if (std::isnan(value)) {
+        say(QStringLiteral("%1: \"%2\" is not %3").arg(field->label, text.trimmed(),
+                                                         field->isLength ? QStringLiteral("a length") : QStringLiteral("a number")),
+            true);
+        return false;
+    }
+    return setValue(key, value);
+}
+
+planner::Plan CinequillPlanPanelModel::withStoreValue(const QString& slider, double value) const
+{
+    planner::Plan candidate = m_plan;
+    if (slider == QLatin1String("seat"))
+        candidate.seating.firstRowM = value * kMetresPerFoot;
+    else
+        candidate.screen.diagonalIn = value;
+    return candidate;
+}
+
+QVariantList CinequillPlanPanelModel::storeRange(const QString& slider, double from, double to, double step) const
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    const auto take = [&](double value) {
+        if (!planner::validatePlan(withStoreValue(slider, value))) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    };
+    if (step > 0) {
+        const int steps = static_cast<int>(std::floor((to - from) / step + 1e-9));
+        for (int i = 0; i <= steps; ++i)
+            take(from + i * step);
+    }
+    // The plan's own value fits, on the slider's steps or not.
+    const double current = slider == QLatin1String("seat") ? m_plan.seating.firstRowM / kMetresPerFoot : m_plan.screen.diagonalIn;
+    if (current >= from && current <= to)
+        take(current);
+    if (low > high)
+        return {};
+    return {low, high};
+}
+
+void CinequillPlanPanelModel::explainStoreValue(const QString& slider, double value)
+{
+    const planner::Plan candidate = withStoreValue(slider, value);
+    const auto error = planner::validatePlan(candidate);
+    if (!error)
+        return;
+    const QString touched = (slider == QLatin1String("seat") ? QStringLiteral("Sit ") : QStringLiteral("Screen ")) +
+                            formatStoreValue(slider, value);
+    sayAtDock(slider, describeRefusal(candidate, fromStd(*error), touched, m_unit));
+}
+
+void CinequillPlanPanelModel::clearDockMessage()
+{
+    sayAtDock({}, {});
+}
+
+void CinequillPlanPanelModel::sayAtDock(const QString& slider, const QString& text)
+{
+    if (text == m_dockMessage && slider == m_dockMessageSource)
+        return;
+    m_dockMessage = text;
+    m_dockMessageSource = slider;
+    emit dockMessageChanged();
+}
+
+QString CinequillPlanPanelModel::formatStoreValue(const QString& slider, double value) const
+{
+    if (slider == QLatin1String("screen"))
+        return QString::number(std::trunc(value)) + QLatin1Char('"');
+    if (m_unit == DisplayUnit::Metres)
+        return cinequill::formatNumber(value * kMetresPerFoot, 2) + QStringLiteral(" m");
+    return QString::fromStdString(korvana::fixedDecimal(value, 1)) + QLatin1Char('\'');
 }
 
 bool CinequillPlanPanelModel::useRiser(int row)

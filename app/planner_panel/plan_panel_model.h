@@ -5,11 +5,15 @@
 // that would make the plan impossible), and turns the report into the panel's rows. The screen
 // diagonal, the first row's distance and the throw ratio are the theater store's own values:
 // an edit here sets the store, and the store's changes come back here. The plan is kept in the
-// local defaults store and restored when the model is created; a stored plan that is too large
-// or no longer reads is set aside under another key (kept, never deleted) and the message says
-// so. Plan files are read and written, and the mounting sheet exported, on a worker thread
-// (see plan_file_io.h): the call only starts the work, fileBusy is true until it is done, and
-// the message and fileWorkFinished tell how it went.
+// local defaults store and restored when the model is created, as is the choice of units; a
+// stored plan that is too large or no longer reads is set aside under another key (kept, never
+// deleted) and the message says so. Plan files are read and written, and the mounting sheet
+// exported, on a worker thread (see plan_file_io.h): the call only starts the work, fileBusy is
+// true until it is done, and the message and fileWorkFinished tell how it went.
+//
+// The window's sliders and the plan are kept in step both ways: storeRange() tells a slider the
+// part of its range the plan can take, and a value the store takes that the plan cannot (a
+// shortcut, a voice command, an imported room) is taken back, with the reason in dockMessage.
 //
 //   CinequillPlanPanelModel model;            // the stored plan, or the default one
 //   model.setStore(&store);                   // a restored plan moves the store to its values
@@ -19,6 +23,7 @@
 
 #include "planner/plan.h"
 #include "planner/report.h"
+#include "planner_panel/plan_field_list.h"
 #include "planner_panel/plan_units.h"
 #include "theater/cinequill_store.h"
 
@@ -26,12 +31,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,11 +58,15 @@ class CinequillPlanPanelModel : public QObject {
     Q_PROPERTY(double lengthStep READ lengthStep NOTIFY unitsChanged FINAL)
     // Counts every change of the plan (and of the units), so bindings can re-read values.
     Q_PROPERTY(int revision READ revision NOTIFY planChanged FINAL)
-    // Counts changes of the set of fields (rows added or removed, speakers made custom).
-    Q_PROPERTY(int fieldsRevision READ fieldsRevision NOTIFY fieldsChanged FINAL)
+    // The groups of fields, in the panel's order; fieldList() holds each group's fields.
+    Q_PROPERTY(QStringList groups READ groups CONSTANT FINAL)
     Q_PROPERTY(bool speakersCustom READ speakersCustom WRITE setSpeakersCustom NOTIFY planChanged FINAL)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
     Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY messageChanged FINAL)
+    // Why the window's sliders stop short of their range, or why a value they were given was
+    // taken back; dockMessageSource names the slider: "screen" or "seat".
+    Q_PROPERTY(QString dockMessage READ dockMessage NOTIFY dockMessageChanged FINAL)
+    Q_PROPERTY(QString dockMessageSource READ dockMessageSource NOTIFY dockMessageChanged FINAL)
     Q_PROPERTY(QVariantList seatChecks READ seatChecks NOTIFY planChanged FINAL)
     Q_PROPERTY(QVariantList rowRisers READ rowRisers NOTIFY planChanged FINAL)
     Q_PROPERTY(QVariantList summary READ summary NOTIFY planChanged FINAL)
@@ -68,6 +80,8 @@ public:
     // Where a stored plan that could not be restored is kept, with the time it was set aside
     // appended ("….set_aside.20260101T120000Z").
     static constexpr const char* kSetAsideKeyPrefix = "com.korvana.cinequill.room_plan.set_aside.";
+    // "metres" or "feet": the panel's units, kept between runs.
+    static constexpr const char* kUnitsKey = "com.korvana.cinequill.plan_units";
 
     // Keeps the plan in the process's shared local defaults store.
     explicit CinequillPlanPanelModel(QObject* parent = nullptr);
@@ -82,12 +96,14 @@ public:
     DisplayUnit unit() const { return m_unit; }
     double lengthStep() const { return lengthStepMetres(m_unit); }
     int revision() const { return m_revision; }
-    int fieldsRevision() const { return m_fieldsRevision; }
+    QStringList groups() const;
     bool speakersCustom() const { return !m_plan.speakers.empty(); }
     // Custom starts from the recommended positions; recommended forgets the custom ones.
     void setSpeakersCustom(bool custom);
     QString message() const { return m_message; }
     bool messageIsError() const { return m_messageIsError; }
+    QString dockMessage() const { return m_dockMessage; }
+    QString dockMessageSource() const { return m_dockMessageSource; }
     QVariantList seatChecks() const { return m_seatChecks; }
     QVariantList rowRisers() const { return m_rowRisers; }
     QVariantList summary() const { return m_summary; }
@@ -100,16 +116,32 @@ public:
     // otherwise, the current plan kept.
     bool setPlan(const planner::Plan& plan);
 
-    // The plan's groups of fields: a list of {key, label, kind, min, max, decimals, suffix}.
-    Q_INVOKABLE QVariantList fields(const QString& group) const;
+    // A group's fields ({key, label, kind, min, max, decimals, suffix} per row), kept up to
+    // date for as long as the model lives; null for a group the plan does not have.
+    Q_INVOKABLE cinequill::CinequillPlanFieldList* fieldList(const QString& group);
+    // The field's label, or the key for a key that is not a field.
+    Q_INVOKABLE QString fieldLabel(const QString& key) const;
     // The value under a key, SI; NaN for an unknown key.
     Q_INVOKABLE double value(const QString& key) const;
     // Sets one value; false (plan kept, message saying why) when the plan cannot take it.
     Q_INVOKABLE bool setValue(const QString& key, double value);
+    // Sets one value from what was typed (a length in either unit, or a number); false, with
+    // a message, for a text that is not one or a value the plan cannot take.
+    Q_INVOKABLE bool setValueText(const QString& key, const QString& text);
+
+    // The part of a window slider's steps, from `from` to `to` in `step`s, the plan can take
+    // with everything else as it is: [lowest, highest] in the slider's unit (inches for
+    // "screen", feet for "seat"), the store's own value included; empty when none fits.
+    Q_INVOKABLE QVariantList storeRange(const QString& slider, double from, double to, double step) const;
+    // Says in dockMessage why a slider's value would not fit (nothing when it would).
+    Q_INVOKABLE void explainStoreValue(const QString& slider, double value);
+    Q_INVOKABLE void clearDockMessage();
     // Sets a row's riser to the height the report says it needs.
     Q_INVOKABLE bool useRiser(int row);
 
     Q_INVOKABLE QString formatLength(double metres) const { return cinequill::formatLength(metres, m_unit); }
+    // A slider's value as its label shows it: "135\"" for "screen"; "12.0'" or "3.66 m" for "seat".
+    Q_INVOKABLE QString formatStoreValue(const QString& slider, double value) const;
     Q_INVOKABLE QString formatNumber(double value, int decimals) const { return cinequill::formatNumber(value, decimals); }
     // NaN when the text is not a length / a number.
     Q_INVOKABLE double parseLength(const QString& text) const;
@@ -144,6 +176,7 @@ signals:
     void fileBusyChanged();
     // The file work started last is done; the message says how it went.
     void fileWorkFinished(bool succeeded);
+    void dockMessageChanged();
 
 private:
     void restore();
@@ -152,10 +185,15 @@ private:
     // Marks file work as running (false, with a message, when some already is).
     bool beginFileWork(const QString& path, const QString& doing);
     void endFileWork(bool succeeded, const QString& path, const QString& message);
-    // Validates, then takes the plan, recomputes, notifies and schedules the write.
-    bool apply(const planner::Plan& candidate, bool pushToStore);
+    // Validates, then takes the plan, recomputes, notifies and schedules the write. A refusal
+    // names `touched`, the label of what the person changed.
+    bool apply(const planner::Plan& candidate, bool pushToStore, const QString& touched = {});
     void pushToStore();
     void pullFromStore();
+    // The plan with a slider's value in it ("screen" in inches, "seat" in feet).
+    planner::Plan withStoreValue(const QString& slider, double value) const;
+    void sayAtDock(const QString& slider, const QString& text);
+    void updateFieldLists();
     void rebuildRows();
     void persistNow();
     void say(const QString& text, bool isError);
@@ -172,7 +210,6 @@ private:
     planner::PlanReport m_report;
     DisplayUnit m_unit;
     int m_revision = 0;
-    int m_fieldsRevision = 0;
     bool m_pushing = false;   // pushToStore is running
     bool m_restored = false;  // the plan came from the defaults store: it wins over the store's values
     QString m_message;
@@ -180,11 +217,14 @@ private:
     QVariantList m_seatChecks;
     QVariantList m_rowRisers;
     QVariantList m_summary;
+    QString m_dockMessage;
+    QString m_dockMessageSource;
     QTimer m_persistTimer;
     QString m_lastFolder;  // of the last file saved, opened or exported
     bool m_fileBusy = false;
     bool m_keepStoredPlan = false;  // a stored plan that could not be restored, until it is set aside
     QFuture<bool> m_settingAside;    // moving it out of the way, on a worker
+    std::map<QString, std::unique_ptr<CinequillPlanFieldList>> m_fieldLists;
 };
 
 }  // namespace cinequill

@@ -115,10 +115,11 @@ TEST_F(PlanPanelModelTest, RefusedValuesLeaveThePlanAndSayWhy)
         double value;
         const char* named;  // in the message
     };
+    // Each message names the field by its label.
     const Case cases[] = {
-        {"seating.rows", 5, "seating.rows"},
-        {"room.widthM", 2.0, ""},  // narrower than the screen and the seats
-        {"seating.risersM.2", -0.1, "seating.risersM"},
+        {"seating.rows", 5, "Rows: "},
+        {"room.widthM", 2.0, "Width: "},  // narrower than the screen and the seats
+        {"seating.risersM.2", -0.1, "Row 2 riser: "},
         {"no.such.key", 1, "no.such.key"},
     };
     for (const Case& c : cases) {
@@ -370,13 +371,13 @@ TEST_F(PlanPanelModelTest, CustomSpeakersStartFromTheRecommendedLayout)
 {
     CinequillPlanPanelModel model(m_defaults);
     EXPECT_FALSE(model.speakersCustom());
-    EXPECT_TRUE(model.fields("Speakers").isEmpty());
+    EXPECT_EQ(model.fieldList("Speakers")->count(), 0);
     const auto recommended = planner::recommendedLayout(model.plan());
 
     QSignalSpy fieldsChanged(&model, &CinequillPlanPanelModel::fieldsChanged);
     model.setSpeakersCustom(true);
     EXPECT_EQ(model.plan().speakers, recommended);
-    EXPECT_EQ(model.fields("Speakers").size(), 33);
+    EXPECT_EQ(model.fieldList("Speakers")->count(), 33);
     EXPECT_EQ(fieldsChanged.count(), 1);
 
     ASSERT_TRUE(model.setValue("speakers.FL.xM", 1.0));

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "planner_panel/plan_report_rows.h"
 
+#include "planner/geometry.h"
+
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cinequill {
@@ -131,6 +134,21 @@ QVariantList riserRows(const planner::PlanReport& report, DisplayUnit unit)
     return rows;
 }
 
+double rowReachBehindEyesM(const planner::Plan& plan)
+{
+    const double seatDepth = std::min(plan.seating.rowPitchM * 0.7, 0.9);
+    return std::max(seatDepth * 0.7, plan.seating.reclineShiftM);
+}
+
+std::optional<std::pair<int, double>> rowPastBackWall(const planner::Plan& plan)
+{
+    const int last = plan.seating.rows;
+    const double over = planner::rowEyeDistance(plan, last) + rowReachBehindEyesM(plan) - plan.room.lengthM;
+    if (!(over > 1e-9))
+        return std::nullopt;
+    return std::make_pair(last, over);
+}
+
 QVariantList summaryRows(const planner::Plan& plan, const planner::PlanReport& report, DisplayUnit unit)
 {
     const auto row = [](const QString& label, const QString& value, std::optional<bool> ok = std::nullopt) {
@@ -140,6 +158,13 @@ QVariantList summaryRows(const planner::Plan& plan, const planner::PlanReport& r
     };
     const planner::ProjectorReport& projector = report.projector;
     QVariantList rows;
+    if (const auto past = rowPastBackWall(plan)) {
+        rows.append(row(QStringLiteral("Back wall"),
+                        QStringLiteral("row %1 reaches %2 past it; move the rows forward or closer together")
+                            .arg(past->first)
+                            .arg(formatSmallLength(past->second, unit)),
+                        false));
+    }
     rows.append(row(QStringLiteral("Screen"), QStringLiteral("%1 × %2, bottom %3, top %4")
                                                   .arg(formatLength(report.screen.widthM, unit), formatLength(report.screen.heightM, unit),
                                                        formatLength(report.screen.bottomM, unit), formatLength(report.screen.topM, unit))));

@@ -27,6 +27,14 @@ QVariantList riserRows(const planner::PlanReport& report, DisplayUnit unit);
 // {label, value, state: "ok" | "fail" | ""}
 QVariantList summaryRows(const planner::Plan& plan, const planner::PlanReport& report, DisplayUnit unit);
 
+// How far behind a row's eyes the row reaches: its seats' backs (the drawings draw a seat
+// min(row pitch × 0.7, 0.9 m) deep, 70 % of it behind the eyes) or the reclined eyes, which
+// move back by reclineShiftM, whichever is further.
+double rowReachBehindEyesM(const planner::Plan& plan);
+// The last row that reaches past the back wall and by how much, or nothing: the plan only
+// refuses eyes past the wall, the seat behind them can still be.
+std::optional<std::pair<int, double>> rowPastBackWall(const planner::Plan& plan);
+
 // A small length to the millimetre or the hundredth of an inch: "38.5 cm", "15.16 in".
 QString formatSmallLength(double metres, DisplayUnit unit);
 // "30.47°"

@@ -9,6 +9,9 @@ namespace cinequill {
 
 DisplayUnit defaultDisplayUnit(const QLocale& locale)
 {
+    // The "C" locale is no choice of units: the window keeps its own feet, as its sliders do.
+    if (locale.language() == QLocale::C)
+        return DisplayUnit::FeetInches;
     return locale.measurementSystem() == QLocale::MetricSystem ? DisplayUnit::Metres : DisplayUnit::FeetInches;
 }
 

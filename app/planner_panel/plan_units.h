@@ -22,7 +22,8 @@ enum class DisplayUnit { Metres, FeetInches };
 inline constexpr double kMetresPerInch = 0.0254;
 inline constexpr double kMetresPerFoot = 0.3048;
 
-// Metres where the locale measures in metres, feet and inches elsewhere.
+// Metres where the locale measures in metres, feet and inches elsewhere and under the "C"
+// locale, which sets none.
 DisplayUnit defaultDisplayUnit(const QLocale& locale);
 
 // The size of one spin-box step, in metres: 1 cm, or half an inch.
