@@ -7,22 +7,26 @@
 #include "shell/qml_modules.h"
 #include "symbols/symbol_font_setup.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 int run(int argc, char* argv[])
 {
-    if (const auto status = cinequill::answerCommandLine(argc, argv))
+    const std::variant<int, cinequill::LaunchOptions> commandLine = cinequill::readCommandLine(argc, argv);
+    if (const int* status = std::get_if<int>(&commandLine))
         return *status;
     korvana::preferTrueTypeSymbolFont();
-    QGuiApplication app(argc, argv);
-    if (const auto status = cinequill::rejectUnknownArguments())
+    // A widget application: where the desktop has no file dialog of its own, the Plan panel's
+    // file dialogs are Qt's widget dialogs.
+    std::optional<QApplication> app;
+    if (const auto status = cinequill::startApplication(app, argc, argv))
         return *status;
     cinequill::describeApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -32,7 +36,9 @@ int run(int argc, char* argv[])
     const std::unique_ptr<QQuickWindow> window = cinequill::loadMainWindow(engine);
     if (!window)
         return 1;
-    return QGuiApplication::exec();
+    if (const QString& plan = std::get<cinequill::LaunchOptions>(commandLine).planFile; !plan.isEmpty())
+        cinequill::openPlanFile(*window, plan);
+    return QApplication::exec();
 }
 
 }  // namespace

@@ -3,13 +3,14 @@ import QtQuick
 import QtQuick.Controls
 import Korvana.Access
 
-// The application's one window, at least 960 by 680. Its content (CinequillContent) is built
+// The application's one window, at least 960 by 680, and no larger at start than the screen's
+// free area, so the dock at its bottom is on the screen. Its content (CinequillContent) is built
 // first and placed in it by the program, which also shows it.
 ApplicationWindow {
     id: window
     visible: false
-    width: 1180
-    height: 760
+    width: Math.max(minimumWidth, Math.min(1180, Screen.desktopAvailableWidth > 0 ? Screen.desktopAvailableWidth : 1180))
+    height: Math.max(minimumHeight, Math.min(760, Screen.desktopAvailableHeight > 0 ? Screen.desktopAvailableHeight : 760))
     minimumWidth: 960
     minimumHeight: 680
     title: "Cinequill 3D"

@@ -18,6 +18,9 @@ Item {
     required property CinequillStore store
     // The suite toolbar goes here, at the trailing end of the badge's row.
     readonly property alias toolbarSlot: toolbarSlot
+    // The room plan behind the Plan panel; the dock's sliders offer what fits it.
+    readonly property var planModel: planPanel.planModel
+    readonly property alias planPanel: planPanel
 
     function formatted(value) {
         return DecimalText.fixed(value, 1);
@@ -30,6 +33,8 @@ Item {
     KeyRouter {
         id: keyRouter
         scope: root
+        // The Plan panel's keys are its own: typed into it, never room shortcuts.
+        exclude: planPanel
         onShortcut: (action) => {
             switch (action) {
             case "togglePrimaryPhysics": root.store.toggleBlackout(); break;
@@ -242,8 +247,8 @@ Item {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 width: Math.min(planArea.width, Math.max(560, planArea.width * 0.56))
-                // Keys go back to the window's shortcuts when the panel closes.
-                onOpenChanged: if (!open) root.forceActiveFocus()
+                // Closed with the focus in it, it hands the focus back to its button.
+                opener: planButton
             }
         }
 
@@ -292,13 +297,15 @@ Item {
                         onClicked: root.store.toggleAtmos()
                     }
                     PillButton {
+                        id: planButton
                         objectName: "planButton"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         title: "Plan"
                         symbol: "ruler"
                         active: planPanel.open
-                        onClicked: planPanel.toggle()
+                        // Opened from the keyboard, the panel shows where its focus is.
+                        onClicked: planPanel.toggle(visualFocus)
                     }
                 }
 
@@ -314,34 +321,87 @@ Item {
                         font.bold: true
                     }
                     TintedSlider {
+                        id: screenSlider
                         objectName: "screenSlider"
                         Layout.fillWidth: true
-                        from: 100
-                        to: 165
+                        // Only the screens the room can take are offered.
+                        readonly property var fits: { root.planModel.revision; return root.planModel.storeRange("screen", scaleFrom, scaleTo, stepSize); }
+                        scaleFrom: 100
+                        scaleTo: 165
+                        from: fits.length === 2 ? fits[0] : scaleFrom
+                        to: fits.length === 2 ? fits[1] : scaleTo
                         stepSize: 5
                         tint: Theme.cyan
                         modelValue: root.store.screenDiagonalInches
                         onMoved: root.store.screenDiagonalInches = value
+                        onLimitReached: (wanted) => root.planModel.explainStoreValue("screen", wanted)
                         Accessible.name: screenLabel.text
                     }
                     StateText {
                         id: seatLabel
                         objectName: "seatLabel"
-                        text: "Sit " + root.formatted(root.store.seatingDistanceFt) + "'"
+                        // In the Plan panel's units, as the panel shows the first row.
+                        text: "Sit " + (root.planModel.metric, root.planModel.formatStoreValue("seat", root.store.seatingDistanceFt))
                         color: Theme.amberGold
                         font.pixelSize: Theme.caption2Size
                         font.bold: true
                     }
                     TintedSlider {
+                        id: seatSlider
                         objectName: "seatSlider"
                         Layout.fillWidth: true
-                        from: 8
-                        to: 18
+                        // Only the distances the room's rows can take are offered.
+                        readonly property var fits: { root.planModel.revision; return root.planModel.storeRange("seat", scaleFrom, scaleTo, stepSize); }
+                        scaleFrom: 8
+                        scaleTo: 18
+                        from: fits.length === 2 ? fits[0] : scaleFrom
+                        to: fits.length === 2 ? fits[1] : scaleTo
                         stepSize: 0.5
                         tint: Theme.amberGold
                         modelValue: root.store.seatingDistanceFt
                         onMoved: root.store.seatingDistanceFt = value
+                        onLimitReached: (wanted) => root.planModel.explainStoreValue("seat", wanted)
                         Accessible.name: seatLabel.text
+                    }
+                }
+
+                // Why a slider stops short, or took a value back, under the slider it is about.
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    visible: screenNote.message.length > 0 || seatNote.message.length > 0
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        implicitHeight: screenNote.message.length > 0 ? screenNote.implicitHeight : 0
+                        PlanNotice {
+                            id: screenNote
+                            objectName: "screenNote"
+                            width: parent.width
+                            isError: true
+                            message: root.planModel.dockMessageSource === "screen" ? root.planModel.dockMessage
+                                   : screenSlider.modelValue > screenSlider.scaleTo || screenSlider.modelValue < screenSlider.scaleFrom
+                                     ? "The plan's screen is " + Math.trunc(screenSlider.modelValue) + "\"; this slider covers "
+                                       + screenSlider.scaleFrom + "\" to " + screenSlider.scaleTo + "\" (set it in the Plan panel)"
+                                     : ""
+                        }
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        implicitHeight: seatNote.message.length > 0 ? seatNote.implicitHeight : 0
+                        PlanNotice {
+                            id: seatNote
+                            objectName: "seatNote"
+                            width: parent.width
+                            isError: true
+                            message: root.planModel.dockMessageSource === "seat" ? root.planModel.dockMessage
+                                   : seatSlider.modelValue > seatSlider.scaleTo || seatSlider.modelValue < seatSlider.scaleFrom
+                                     ? "The plan's first row is at " + root.planModel.formatStoreValue("seat", seatSlider.modelValue)
+                                       + "; this slider covers " + root.planModel.formatStoreValue("seat", seatSlider.scaleFrom)
+                                       + " to " + root.planModel.formatStoreValue("seat", seatSlider.scaleTo) + " (set it in the Plan panel)"
+                                     : ""
+                        }
                     }
                 }
             }

@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuick3D>
+#include <QQuickGraphicsConfiguration>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
@@ -150,12 +151,28 @@ std::unique_ptr<QQuickWindow> loadMainWindow(QQmlApplicationEngine& engine, cons
     std::unique_ptr<QQuickWindow> window = create<QQuickWindow>(windowComponent);
     if (!window)
         return nullptr;
+    // Controls over the room in painting order: a depth test against what the room left in the
+    // depth buffer would let the room show through a panel, as more controls push the panel's
+    // own depth back. Taken before the scene graph starts.
+    QQuickGraphicsConfiguration graphics = window->graphicsConfiguration();
+    graphics.setDepthBufferFor2D(false);
+    window->setGraphicsConfiguration(graphics);
     // An ApplicationWindow holds its content in an item of its own, between its header and footer.
     auto* holder = window->property("contentItem").value<QQuickItem*>();
     content->setParentItem(holder ? holder : window->contentItem());
     content.release()->setParent(window.get());
     window->setVisible(true);
     return window;
+}
+
+void openPlanFile(QQuickWindow& window, const QString& path)
+{
+    QObject* panel = window.findChild<QObject*>(QStringLiteral("planPanel"));
+    QObject* model = panel ? panel->property("planModel").value<QObject*>() : nullptr;
+    if (!model)
+        return;
+    QMetaObject::invokeMethod(model, "openPlan", Q_ARG(QUrl, QUrl::fromLocalFile(path)));
+    panel->setProperty("open", true);
 }
 
 }  // namespace cinequill

@@ -37,6 +37,13 @@ void prepareGraphics();
 // holding the content. A non-empty `forcedRendererName` picks
 // the quality for that renderer instead (benchmarks). Returns null, with the QML errors
 // printed, when either fails to load.
+//
+// The window draws its controls in the order they stand, without the depth buffer: on a
+// software rasteriser the room is drawn straight into the window first and leaves its depth
+// there, which would hide any control it happens to be nearer than.
 std::unique_ptr<QQuickWindow> loadMainWindow(QQmlApplicationEngine& engine, const QString& forcedRendererName = {});
+
+// Opens a plan file in the window's Plan panel and shows the panel (its message says how it went).
+void openPlanFile(QQuickWindow& window, const QString& path);
 
 }  // namespace cinequill

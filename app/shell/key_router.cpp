@@ -42,6 +42,14 @@ void KeyRouter::setScope(QQuickItem* scope)
     emit scopeChanged();
 }
 
+void KeyRouter::setExclude(QQuickItem* exclude)
+{
+    if (exclude == m_exclude)
+        return;
+    m_exclude = exclude;
+    emit excludeChanged();
+}
+
 void KeyRouter::watchWindow(QQuickWindow* window)
 {
     if (window == m_window)
@@ -58,8 +66,11 @@ bool KeyRouter::focusInScope() const
     // Sheets live in the window's overlay, outside the scope; the window's own content item,
     // above the scope, holds the focus between a sheet closing and the focus coming back.
     const QQuickItem* focus = m_window->activeFocusItem();
-    // Typing into a field (the Plan panel's spin boxes) is text, not room shortcuts.
+    // Typing into a field is text, not room shortcuts; and a panel of its own keeps its keys,
+    // whichever of its parts has the focus (a box being rebuilt, the panel's scrolling area).
     if (focus && focus->flags().testFlag(QQuickItem::ItemAcceptsInputMethod))
+        return false;
+    if (focus && m_exclude && (focus == m_exclude || m_exclude->isAncestorOf(focus)))
         return false;
     return !focus || focus == m_scope || m_scope->isAncestorOf(focus) || focus->isAncestorOf(m_scope);
 }

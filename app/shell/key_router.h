@@ -11,7 +11,10 @@
 // reach a control, so Space stays the blackout key while a button holds the focus. There the
 // time of each press is the time its key went down.
 //
-//   KeyRouter { scope: root; onShortcut: (action) => ... }
+// Keys typed while the focus is inside `exclude` (a panel of its own, like the Plan panel) are
+// that item's: they are never shortcuts, whatever control in it has the focus.
+//
+//   KeyRouter { scope: root; exclude: planPanel; onShortcut: (action) => ... }
 #pragma once
 
 #include "input/korvana_mac_input_router.h"
@@ -30,6 +33,7 @@ class KeyRouter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* scope READ scope WRITE setScope NOTIFY scopeChanged FINAL)
+    Q_PROPERTY(QQuickItem* exclude READ exclude WRITE setExclude NOTIFY excludeChanged FINAL)
 
 public:
     explicit KeyRouter(QObject* parent = nullptr);
@@ -41,9 +45,12 @@ public:
 
     QQuickItem* scope() const { return m_scope; }
     void setScope(QQuickItem* scope);
+    QQuickItem* exclude() const { return m_exclude; }
+    void setExclude(QQuickItem* exclude);
 
 signals:
     void scopeChanged();
+    void excludeChanged();
     // A press that maps to an action, with the action's raw value.
     void shortcut(const QString& action);
 
@@ -56,6 +63,7 @@ private:
 
     korvana::KorvanaMacInputRouter m_router;
     QPointer<QQuickItem> m_scope;
+    QPointer<QQuickItem> m_exclude;
     QPointer<QQuickWindow> m_window;
 };
 

@@ -40,6 +40,8 @@ public:
         // The window restores the last room plan, screen and seats included; each case starts
         // from the store's own defaults.
         korvana::KorvanaLocalDefaultsStore::shared().remove(CinequillPlanPanelModel::kDefaultsKey);
+        // The seat label is in the Plan panel's units; the cases here read feet unless they choose.
+        korvana::KorvanaLocalDefaultsStore::shared().setData(CinequillPlanPanelModel::kUnitsKey, "feet");
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(m_engine.get());
@@ -124,6 +126,14 @@ TEST(RootView, LabelsRoundLikeTheBannerWithAPointInAnyLocale)
     }
     store->setSeatingDistanceFt(12.0);
     EXPECT_EQ(view.text("viewingAngle"), QStringLiteral("44.4°"));
+
+    // In metres, as the Plan panel shows the first row: to the centimetre, with a point.
+    view.find("planPanel")->property("planModel").value<QObject*>()->setProperty("metric", true);
+    const Case metric[] = {{12.0, "Sit 3.66 m"}, {12.25, "Sit 3.73 m"}, {13.4723, "Sit 4.11 m"}};
+    for (const auto& c : metric) {
+        store->setSeatingDistanceFt(c.seat);
+        EXPECT_EQ(view.text("seatLabel"), QString::fromLatin1(c.label));
+    }
 }
 
 TEST(RootView, SlidersCoverTheirRangeInStepsAndWriteTheStore)
@@ -275,10 +285,15 @@ TEST(KeyRouter, KeysTypedIntoAFieldAreTextNotShortcuts)
             Item {
                 id: scope
                 anchors.fill: parent
-                KeyRouter { scope: scope; onShortcut: ++shortcuts }
+                KeyRouter { scope: scope; exclude: panel; onShortcut: ++shortcuts }
                 Column {
                     TextField { objectName: "field"; width: 200 }
                     Button { objectName: "button"; text: "Button" }
+                    FocusScope {
+                        id: panel
+                        width: 200; height: 60
+                        Column { Button { objectName: "panelButton"; text: "In the panel" } }
+                    }
                 }
             }
         })",
@@ -299,6 +314,18 @@ TEST(KeyRouter, KeysTypedIntoAFieldAreTextNotShortcuts)
 
     button->forceActiveFocus();
     QTest::keyClick(window.get(), Qt::Key_R, Qt::NoModifier);
+    EXPECT_EQ(window->property("shortcuts").toInt(), 1);
+
+    // A panel of its own keeps every key, whichever of its parts has the focus: its controls,
+    // or the panel itself when a control it had went away.
+    QQuickItem* panelButton = korvana::testing::findVisualItem(window->contentItem(), QStringLiteral("panelButton"));
+    ASSERT_TRUE(panelButton);
+    for (QQuickItem* focus : {panelButton, panelButton->parentItem()->parentItem()}) {
+        focus->forceActiveFocus();
+        ASSERT_TRUE(focus->hasActiveFocus());
+        QTest::keyClick(window.get(), Qt::Key_1, Qt::NoModifier);
+        QTest::keyClick(window.get(), Qt::Key_Space, Qt::NoModifier);
+    }
     EXPECT_EQ(window->property("shortcuts").toInt(), 1);
 }
 

@@ -82,20 +82,41 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertIn("--version", r.stdout)
         r = run(CINEQUILL, "-h", env=without_display())
-        self.assertRegex(r.stdout, r"^Usage: \S*cinequill3d \[options\]\nPlan a home cinema in a live 3D room")
+        self.assertRegex(r.stdout, r"^Usage: \S*cinequill3d \[options\] \[plan\]\nPlan a home cinema in a live 3D room")
+        # The help tells of the Plan panel, its plan file and the keys.
+        for text in ("The Plan button", "[plan]", ".cinequill-plan.json", "Space blackout", "Esc closes"):
+            self.assertIn(text, r.stdout)
         r = run(KORVANA, "--help", env=without_display())
         self.assertRegex(r.stdout, r"^usage: korvana <command> \[arguments\]\n")
 
     def test_unknown_arguments_are_refused(self):
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        for args, message in ((["--bogus"], "Unknown option 'bogus'."), (["room.json"], "Unexpected argument 'room.json'.")):
-            r = run(CINEQUILL, *args, env=env)
-            self.assertEqual(r.returncode, 1, args)
-            self.assertIn("cinequill3d: " + message, r.stderr)
-            self.assertIn("--help", r.stderr)
+        # Read before any display is needed: refused the same way with or without one.
+        for env in (dict(os.environ, QT_QPA_PLATFORM="offscreen"), without_display()):
+            for args, message in ((["--bogus"], "Unknown option 'bogus'."),
+                                  (["-platform"], "Missing value after '-platform'."),
+                                  (["missing.cinequill-plan.json"], "No plan file 'missing.cinequill-plan.json'."),
+                                  ([BUILD, BUILD], "Unexpected argument '%s' (one plan at a time)." % BUILD)):
+                r = run(CINEQUILL, *args, env=env)
+                self.assertEqual(r.returncode, 1, args)
+                self.assertIn("cinequill3d: " + message, r.stderr)
+                self.assertIn("--help", r.stderr)
         r = run(KORVANA, "--bogus", env=without_display())
         self.assertEqual(r.returncode, 2)
         self.assertIn("unknown command '--bogus'", r.stderr)
+
+    def test_without_a_display_it_says_so_and_ends(self):
+        unset = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        cases = [
+            (unset, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"),
+            # A display that is not there: Qt's own failure, told in one line, status 1, no abort.
+            (dict(unset, DISPLAY=":9876"), "cannot open its window: "),
+        ]
+        for env, message in cases:
+            r = run(CINEQUILL, env=env)
+            self.assertEqual(r.returncode, 1, r.stderr)
+            self.assertIn("cinequill3d: ", r.stderr)
+            self.assertIn(message, r.stderr)
+            self.assertIn("graphical session", r.stderr)
 
 
 if __name__ == "__main__":

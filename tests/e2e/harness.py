@@ -16,18 +16,25 @@ def _run(*args, check=True, timeout=30):
     return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout)
 
 
+def new_home():
+    """A folder for one or more sessions' data (AppSession(home=...) keeps it between them)."""
+    base = os.environ.get("CINEQUILL_E2E_HOME") or tempfile.gettempdir()
+    os.makedirs(base, exist_ok=True)
+    return tempfile.mkdtemp(prefix="session-", dir=base)
+
+
 class AppSession:
-    def __init__(self, args=(), env=None, title="Cinequill 3D"):
+    def __init__(self, args=(), env=None, title="Cinequill 3D", home=None):
         self.binary = os.environ["CINEQUILL_BIN"]
         self.title = title
         self.args = list(args)
-        base = os.environ.get("CINEQUILL_E2E_HOME") or tempfile.gettempdir()
-        os.makedirs(base, exist_ok=True)
-        self.home = tempfile.mkdtemp(prefix="session-", dir=base)
+        # A home of the caller's outlives the session (a second run reads what the first kept).
+        self.own_home = home is None
+        self.home = home or new_home()
         self.env = dict(os.environ)
         for name in ("DATA", "CONFIG", "CACHE"):
             path = os.path.join(self.home, name.lower())
-            os.makedirs(path)
+            os.makedirs(path, exist_ok=True)
             self.env["XDG_%s_HOME" % name] = path
         self.env.setdefault("QT_QPA_PLATFORM", "xcb")
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
@@ -50,7 +57,8 @@ class AppSession:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
         return False
 
     def output(self):
@@ -73,6 +81,12 @@ class AppSession:
         out = _run("xdotool", "getwindowgeometry", "--shell", self.window).stdout
         values = dict(line.split("=", 1) for line in out.split())
         return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def window_origin(self):
+        """The window's top left corner on the screen (AT-SPI's desktop coordinates)."""
+        out = _run("xdotool", "getwindowgeometry", "--shell", self.window).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
 
     def normal_hints(self):
         return _run("xprop", "-id", self.window, "WM_NORMAL_HINTS").stdout
@@ -108,10 +122,11 @@ class AppSession:
                 return pixels
             time.sleep(1.0)
 
-    def screenshot_pixels(self):
-        """The window's pixels as (width, height, rows of (r, g, b) tuples)."""
-        out = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], check=True, capture_output=True,
-                             timeout=180).stdout
+    def screenshot_pixels(self, window=None):
+        """The pixels of the window (or of another window of the app, by its id) as
+        (width, height, rows of (r, g, b) tuples)."""
+        out = subprocess.run(["import", "-window", window or self.window, "-depth", "8", "ppm:-"], check=True,
+                             capture_output=True, timeout=180).stdout
         return parse_ppm(out)
 
     def screenshot(self, path):

@@ -1,17 +1,27 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The main window read the way a screen reader reads it (AT-SPI), driven with real key presses,
 and looked at in screenshots."""
+import os
 import time
 import unittest
 
 from harness import AppSession
+
+# Under a locale that measures in metres the dock's seating distance is in metres, as the Plan
+# panel's lengths are; elsewhere in feet.
+METRIC = (os.environ.get("LC_ALL") or os.environ.get("LANG") or "").startswith("de_DE")
+
+
+def seat_label(feet):
+    return "Sit %.2f m" % (feet * 0.3048) if METRIC else "Sit %.1f'" % feet
+
 
 INITIAL = {
     "banner": "7.1.4 Dolby Atmos · 40° THX Reference FOV",
     "fov": "44.4°",
     "contrast": "420:1 Reference",
     "screen": '135" Screen',
-    "seat": "Sit 12.0'",
+    "seat": seat_label(12.0),
 }
 
 
@@ -98,7 +108,7 @@ class MainWindowTest(unittest.TestCase):
             self.assertEqual(window.wait_for("banner", INITIAL["banner"]), INITIAL)
             buttons = window.buttons()
             self.assertEqual(buttons, {"THX 40°": False, "Blackout": True, "Recline": True, "7.1.4 Atmos": True})
-            self.assertEqual(window.sliders(), [('135" Screen', 135.0), ("Sit 12.0'", 12.0)])
+            self.assertEqual(window.sliders(), [('135" Screen', 135.0), (seat_label(12.0), 12.0)])
 
     def test_keys_change_the_room_once_per_press(self):
         with AppSession() as app:
@@ -112,7 +122,7 @@ class MainWindowTest(unittest.TestCase):
                 (["space", "space"], {"banner": "Room Lights On · Wall Glare Active (68:1)",
                                       "contrast": "68:1 Glare Wash"}),
                 (["r", "r"], {"banner": "THX 40° Calibrated · Sit 13.5 ft · Throw 13.5 ft",
-                              "seat": "Sit 13.5'", "fov": "40.0°"}),
+                              "seat": seat_label(13.4723), "fov": "40.0°"}),
                 (["1", "1"], {"banner": "Recliners Upright"}),
                 (["2", "2"], {"banner": "Atmos Acoustic Rays Hidden"}),
                 (["x"], {"banner": "Atmos Acoustic Rays Hidden"}),
