@@ -479,5 +479,46 @@ TEST_F(PlanPanelModelTest, DrawingsAnswerHoverWithTheReportsNumbers)
     EXPECT_TRUE(std::any_of(plan.hits().begin(), plan.hits().end(), [&](const DrawingHit& hit) { return hit.text == first; }));
 }
 
+// The plan takes a last row whose eyes are inside the room; its seats behind the eyes may still
+// reach past the back wall. The summary says so, and the drawings cut the row at the wall.
+TEST_F(PlanPanelModelTest, ARowPastTheBackWallIsReportedAndCutThere)
+{
+    CinequillPlanPanelModel model(m_defaults);
+    model.setMetric(true);
+    const auto backWall = [&]() -> QVariantMap {
+        for (const QVariant& row : model.summary()) {
+            if (row.toMap()["label"] == QStringLiteral("Back wall"))
+                return row.toMap();
+        }
+        return {};
+    };
+    EXPECT_TRUE(backWall().isEmpty()) << "two rows stand well inside the room";
+    // Row 3's eyes at 7.32 m in a 7.40 m room; its seats reach 0.63 m behind them.
+    ASSERT_TRUE(model.setValue("seating.rows", 3));
+    EXPECT_EQ(backWall()["value"].toString(), QStringLiteral("row 3 reaches 54.8 cm past it; move the rows forward or closer together"));
+    EXPECT_EQ(backWall()["state"].toString(), QStringLiteral("fail"));
+
+    // In the plan view every seat is drawn as deep as the others, except where the wall cuts it.
+    const auto seatDepth = [&](const char* seat) {
+        CinequillPlanDrawing drawing;
+        drawing.setPlanModel(&model);
+        drawing.setSize(QSizeF(500, 320));
+        QImage image(500, 320, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        drawing.paint(&painter);
+        painter.end();
+        for (const DrawingHit& hit : drawing.hits()) {
+            if (hit.text.startsWith(QString::fromLatin1(seat)))
+                return hit.area.height();
+        }
+        return 0.0;
+    };
+    EXPECT_GT(seatDepth("Row 1, seat 1: "), 0);
+    EXPECT_LT(seatDepth("Row 3, seat 1: "), seatDepth("Row 1, seat 1: ") - 1);
+    ASSERT_TRUE(model.setValue("seating.rowPitchM", 1.5));
+    EXPECT_DOUBLE_EQ(seatDepth("Row 3, seat 1: "), seatDepth("Row 1, seat 1: "));
+    EXPECT_TRUE(backWall().isEmpty()) << "closer together, the rows fit";
+}
+
 }  // namespace
 }  // namespace cinequill

@@ -191,6 +191,35 @@ TEST(RootView, SliderValueSetFromOutsideWritesTheStoreWhichItKeepsFollowing)
     EXPECT_EQ(value(), 9.0);
 }
 
+// The dock's sliders offer what fits the planned room, and say so under themselves when the
+// plan holds a value past a slider's scale.
+TEST(RootView, DockSlidersFollowThePlannedRoom)
+{
+    RootViewFixture view;
+    ASSERT_TRUE(view.ok());
+    QObject* model = view.find("planPanel")->property("planModel").value<QObject*>();
+    ASSERT_NE(model, nullptr);
+    QObject* seat = view.find("seatSlider");
+    EXPECT_EQ(seat->property("to").toDouble(), 18.0);
+    bool set = false;
+    QMetaObject::invokeMethod(model, "setValue", Q_RETURN_ARG(bool, set), Q_ARG(QString, QStringLiteral("seating.rows")),
+                              Q_ARG(double, 3.0));
+    ASSERT_TRUE(set);
+    // Three rows 6' apart in the default 24' 3.5" room: the first row stops at 12'.
+    EXPECT_EQ(seat->property("to").toDouble(), 12.0);
+    EXPECT_EQ(seat->property("maximumValue").toDouble(), 12.0) << "as the accessibility interface reads it";
+    EXPECT_EQ(seat->property("scaleTo").toDouble(), 18.0) << "the track still shows the whole scale";
+
+    QObject* screenNote = view.find("screenNote");
+    EXPECT_EQ(screenNote->property("message").toString(), QString());
+    QMetaObject::invokeMethod(model, "setValue", Q_RETURN_ARG(bool, set), Q_ARG(QString, QStringLiteral("screen.diagonalIn")),
+                              Q_ARG(double, 170.0));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(view.store()->screenDiagonalInches(), 170.0);
+    EXPECT_EQ(screenNote->property("message").toString(),
+              QStringLiteral("The plan's screen is 170\"; this slider covers 100\" to 165\" (set it in the Plan panel)"));
+}
+
 // The Plan panel builds its controls only while it shows. The window settling its layout at
 // start, or being resized, moves the closed panel along with the right edge; it must not slide
 // it into view and build it (unseen, behind the clip) on the way.

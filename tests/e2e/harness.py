@@ -12,8 +12,8 @@ import tempfile
 import time
 
 
-def _run(*args, check=True, timeout=30):
-    return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout)
+def _run(*args, check=True, timeout=30, env=None):
+    return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout, env=env)
 
 
 def new_home():
@@ -70,7 +70,7 @@ class AppSession:
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 raise RuntimeError("the app exited with %s:\n%s" % (self.process.returncode, self.output()))
-            found = _run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, check=False)
+            found = _run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, check=False, env=self.env)
             ids = found.stdout.split()
             if ids:
                 return ids[0]
@@ -78,13 +78,13 @@ class AppSession:
         raise TimeoutError("no window titled %r within %ss" % (title, timeout))
 
     def geometry(self):
-        out = _run("xdotool", "getwindowgeometry", "--shell", self.window).stdout
+        out = _run("xdotool", "getwindowgeometry", "--shell", self.window, env=self.env).stdout
         values = dict(line.split("=", 1) for line in out.split())
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
     def window_origin(self):
         """The window's top left corner on the screen (AT-SPI's desktop coordinates)."""
-        out = _run("xdotool", "getwindowgeometry", "--shell", self.window).stdout
+        out = _run("xdotool", "getwindowgeometry", "--shell", self.window, env=self.env).stdout
         values = dict(line.split("=", 1) for line in out.split())
         return int(values["X"]), int(values["Y"])
 

@@ -229,6 +229,27 @@ class PlanPanelTest(unittest.TestCase):
             key(app, "Return")
             self.assertEqual(panel.wait(lambda: panel.focused_name() == "Metres" and "Metres"), "Metres",
                              "the panel takes the focus when opened from the keyboard")
+            # With the focus ring around it: white pixels just outside the switch.
+            x, y, width, height = panel.extents(panel.named("Metres"))
+            ox, oy = app.window_origin()
+            shot = app.screenshot_pixels()
+            ring = sum(1 for column in range(x - ox, x - ox + width) for row in (y - oy - 2, y - oy + height + 1)
+                       if min(shot[2][row][column]) > 235)
+            self.assertGreater(ring, width, "a focus ring around Metres")
+            # Space is the panel's: it flips the focused switch, not the room's blackout.
+            key(app, "space")
+            self.assertTrue(panel.wait(lambda: panel.checked("Metres")))
+            key(app, "space")
+            self.assertTrue(panel.wait(lambda: not panel.checked("Metres")))
+            self.assertTrue(panel.checked("Blackout"))
+            # A drawing's seats and speakers, walked with the arrow keys and read out.
+            for _ in range(10):
+                if (panel.focused_name() or "").startswith("Plan view"):
+                    break
+                key(app, "Tab")
+            self.assertTrue(panel.focused_name().startswith("Plan view: Row 1, seat 1: viewing angle"), panel.focused_name())
+            key(app, "Right")
+            self.assertTrue(panel.wait(lambda: panel.focused_name().startswith("Plan view: Row 1, seat 2: ")))
             for _ in range(40):
                 if panel.focused_name() == "Rows":
                     break
@@ -250,6 +271,20 @@ class PlanPanelTest(unittest.TestCase):
             key(app, "Up", "Up")
             self.assertTrue(panel.wait(lambda: len(panel.seat_rows()) == 9))
             self.assertEqual(panel.focused_name(), "Rows")
+
+            # Left and Right choose between the speaker layouts, as in any radio group.
+            for _ in range(30):
+                if panel.focused_name() == "Recommended":
+                    break
+                key(app, "Tab")
+            self.assertEqual(panel.focused_name(), "Recommended")
+            key(app, "Right")
+            self.assertTrue(panel.wait(lambda: panel.spin("FL above floor")), "Custom chosen")
+            self.assertEqual((panel.focused_name(), panel.checked("Custom"), panel.checked("Recommended")),
+                             ("Custom", True, False))
+            key(app, "Left")
+            self.assertTrue(panel.wait(lambda: panel.spin("FL above floor") is None))
+            self.assertEqual(panel.focused_name(), "Recommended")
 
             # Space presses "Use" and is not the room's blackout key; the button goes, and the
             # focus goes to the row it was for, which now says it is high enough.
@@ -498,7 +533,7 @@ class PlanPanelTest(unittest.TestCase):
                              panel.notification())
             with open(sheet, "rb") as f:
                 self.assertEqual(f.read(5), b"%PDF-")
-            self.assertEqual([n for n in os.listdir(self.documents) if n.startswith(".")], [], "no part file left")
+            self.assertEqual(sorted(os.listdir(self.documents)), ["sheet.pdf"], "no part file left")
 
 
 def wait_for_stored_plan(home, predicate, timeout=20):
