@@ -17,6 +17,7 @@ CinequillPlanValueBox {
     // box one element of the accessibility tree.
     Accessible.role: Accessible.SpinBox
     Accessible.name: label
+    editor: input
 
     // From the first key typed until the text is taken or thrown away; meanwhile the plan's
     // changes do not overwrite what is being typed.

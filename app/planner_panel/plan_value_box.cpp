@@ -51,6 +51,33 @@ void CinequillPlanValueBox::setKey(const QString& key)
     emit keyChanged();
 }
 
+void CinequillPlanValueBox::setEditor(QQuickItem* editor)
+{
+    if (m_editor == editor)
+        return;
+    m_editor = editor;
+    if (isComponentComplete())
+        hideEditorFromScreenReaders();
+    emit editorChanged();
+}
+
+void CinequillPlanValueBox::componentComplete()
+{
+    QQuickItem::componentComplete();
+    hideEditorFromScreenReaders();
+}
+
+void CinequillPlanValueBox::hideEditorFromScreenReaders()
+{
+    // A text field announces itself to a listening screen reader as it is built, before QML
+    // marks it ignored; the interface made then would report its focus as a nameless text
+    // field's. Thrown away now, none is made again for the ignored field.
+    if (!m_editor || !QAccessible::isActive())
+        return;
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m_editor))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
 void CinequillPlanValueBox::readField()
 {
     m_field = m_model ? findField(m_model->plan(), m_key) : std::nullopt;

@@ -39,6 +39,9 @@ class CinequillPlanValueBox : public QQuickItem {
     Q_PROPERTY(QString text READ text NOTIFY valueChanged FINAL)
     // "7.40 metres", "24 feet 3.5 inches", "135 inches"
     Q_PROPERTY(QString spokenText READ spokenText NOTIFY valueChanged FINAL)
+    // The text field typed into, which holds the keyboard focus for the box. The box speaks for
+    // it: a screen reader sees the box get the focus, never a nameless text field.
+    Q_PROPERTY(QQuickItem* editor READ editor WRITE setEditor NOTIFY editorChanged FINAL)
 
 public:
     explicit CinequillPlanValueBox(QQuickItem* parent = nullptr);
@@ -47,6 +50,8 @@ public:
     void setPlanModel(CinequillPlanPanelModel* model);
     QString key() const { return m_key; }
     void setKey(const QString& key);
+    QQuickItem* editor() const { return m_editor; }
+    void setEditor(QQuickItem* editor);
     QString label() const { return m_field ? m_field->label : m_key; }
 
     double value() const;
@@ -69,13 +74,16 @@ signals:
     void keyChanged();
     void fieldChanged();
     void valueChanged();
+    void editorChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void componentComplete() override;
 
 private:
     void readField();
     void planChanged();
+    void hideEditorFromScreenReaders();
     bool isLength() const { return m_field && m_field->isLength; }
     // From SI to the unit shown, and back.
     double shown(double si) const;
@@ -83,6 +91,7 @@ private:
 
     QPointer<CinequillPlanPanelModel> m_model;
     QString m_key;
+    QPointer<QQuickItem> m_editor;
     std::optional<PlanField> m_field;
     QString m_lastText;  // what the box showed before the last change, for the screen reader
 };

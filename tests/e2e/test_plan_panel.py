@@ -125,19 +125,22 @@ def plan_rows(panel):
     return panel.spin("Rows").queryValue().currentValue
 
 
-class Announcements:
-    """The notifications a screen reader hears appear, as AT-SPI events."""
+class EventLog:
+    """AT-SPI events of a kind, as a screen reader hears them: (role, name, detail1) each."""
 
-    def __init__(self):
+    def __init__(self, kind):
         import pyatspi
 
         self.pyatspi = pyatspi
+        self.kind = kind
         self.heard = []
-        pyatspi.Registry.registerEventListener(self.on_showing, "object:state-changed:showing")
+        pyatspi.Registry.registerEventListener(self.on_event, kind)
 
-    def on_showing(self, event):
-        if event.detail1 == 1 and event.source is not None and event.source.getRole() == self.pyatspi.ROLE_NOTIFICATION:
-            self.heard.append(event.source.name)
+    def on_event(self, event):
+        try:
+            self.heard.append((event.source.getRole(), event.source.name, event.detail1))
+        except Exception:  # the source went away before it was read
+            pass
 
     def pump(self):
         from gi.repository import GLib
@@ -147,17 +150,18 @@ class Announcements:
             pass
 
     def wait_for(self, predicate, timeout=20):
+        """The first heard (role, name, detail1) satisfying predicate, or None."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             self.pump()
-            found = [text for text in self.heard if predicate(text)]
+            found = [event for event in self.heard if predicate(*event)]
             if found:
                 return found[0]
             time.sleep(0.1)
         return None
 
     def close(self):
-        self.pyatspi.Registry.deregisterEventListener(self.on_showing, "object:state-changed:showing")
+        self.pyatspi.Registry.deregisterEventListener(self.on_event, self.kind)
 
 
 class PlanPanelTest(unittest.TestCase):
@@ -305,6 +309,8 @@ class PlanPanelTest(unittest.TestCase):
             self.assertEqual(panel.wait(lambda: panel.focused_name() == "Plan" and "Plan"), "Plan")
 
     def test_tab_walks_the_panel_in_sight(self):
+        focus = EventLog("focus:")
+        self.addCleanup(focus.close)
         with AppSession(env=self.env) as app:
             panel = Panel(app)
             backdrop = panel.open()
@@ -330,6 +336,11 @@ class PlanPanelTest(unittest.TestCase):
             self.assertIn("TRR above floor", walked)
             self.assertIn("Speaker sensitivity (1 W, 1 m)", walked)
             self.assertGreater(len(walked), 80)
+            # A screen reader heard each control get the focus by its name: a spin box, not
+            # the nameless text field inside it.
+            self.assertIsNotNone(focus.wait_for(lambda role, name, _: role == panel.pyatspi.ROLE_SPIN_BUTTON
+                                                and name == "TRR above floor"))
+            self.assertEqual([event for event in focus.heard if not event[1]], [])
 
     def test_atspi_actions_do_what_a_click_does(self):
         with AppSession(env=self.env) as app:
@@ -395,18 +406,24 @@ class PlanPanelTest(unittest.TestCase):
                                       r"\(27' 1\" long\)")
 
     def test_messages_are_announced(self):
-        heard = Announcements()
+        import pyatspi
+
+        heard = EventLog("object:state-changed:showing")
+
+        def shown(prefix):
+            return lambda role, name, appears: (role == pyatspi.ROLE_NOTIFICATION and appears == 1
+                                                and name.startswith(prefix))
         try:
             with AppSession(env=self.env) as app:
                 panel = Panel(app)
                 panel.open()
                 panel.spin("Rows").queryValue().currentValue = 4
-                message = heard.wait_for(lambda text: text.startswith("Rows: "))
+                message = heard.wait_for(shown("Rows: "))
                 self.assertIsNotNone(message, heard.heard)
-                self.assertIn("are not inside the room", message)
+                self.assertIn("are not inside the room", message[1])
                 # Each new message is heard anew.
                 panel.spin("Width").queryValue().currentValue = 5
-                self.assertIsNotNone(heard.wait_for(lambda text: text.startswith("Width: ")), heard.heard)
+                self.assertIsNotNone(heard.wait_for(shown("Width: ")), heard.heard)
         finally:
             heard.close()
 
