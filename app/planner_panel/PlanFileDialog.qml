@@ -8,10 +8,10 @@ import Cinequill.PlannerPanel
 // "Browse…" for the desktop's file dialog (Qt's own where the desktop has none), whose answer
 // is taken at once. The path field is the sure way for the keyboard and assistive technologies;
 // the file dialog is there to look around and to pick a name.
-Popup {
+// A Dialog rather than a plain popup: its title is the name a screen reader says as it opens.
+Dialog {
     id: dialog
     required property var planModel
-    property string title
     property string actionText
     property string suggestedName
     property bool saving: true
@@ -33,6 +33,9 @@ Popup {
     focus: true
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The title is shown as the first line of the content, in the panel's style.
+    header: null
+    footer: null
     onOpened: {
         pathField.text = planModel.suggestedPath(suggestedName);
         pathField.forceActiveFocus(Qt.TabFocusReason);
@@ -46,8 +49,6 @@ Popup {
     }
     contentItem: ColumnLayout {
         spacing: 10
-        Accessible.role: Accessible.Dialog
-        Accessible.name: dialog.title
         Text {
             text: dialog.title
             color: "white"
