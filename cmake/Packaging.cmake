@@ -33,15 +33,14 @@ set(_cinequill_runtime_packages
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-quick3d qml6-module-quick3d-helpers qml6-module-quick3d-assetutils
-  # The Plan panel's file dialog, and the folder model Qt's own dialog lists files with.
-  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   # The icon engine for the window's SVG icon; the OpenGL driver (Mesa also renders in software).
   libqt6svg6 libgl1-mesa-dri
   # The symbol font of the toolbar and the buttons, and the text font.
   fonts-material-design-icons-iconfont fonts-dejavu-core)
 list(JOIN _cinequill_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Room models in glTF, Wayland sessions, a speech engine for the voice kit, and the GTK
-# desktop's own file dialog for the Plan panel's Browse… button.
+# desktop's own file dialog for the Plan panel's Browse… button where no desktop portal offers
+# one (Qt's widget dialog, in libqt6widgets6, is there either way).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "qt6-quick3d-assetimporters-plugin, qt6-wayland, qt6-speech-flite-plugin, qt6-gtk-platformtheme")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "avahi-daemon")
