@@ -319,8 +319,11 @@ class PlanPanelTest(unittest.TestCase):
             panel.named("Metres").queryComponent().grabFocus()
             self.assertTrue(panel.wait(lambda: panel.focused_name() == "Metres"))
             px, py, pw, ph = panel.extents(backdrop)
-            _, sy, _, sh = panel.extents(panel.named("Save Plan…"))
-            top, bottom = sy + sh, py + ph
+            # The file buttons stand above the scrolling part, on one line or more.
+            files = ("Save Plan…", "Open Plan…", "Export Mounting Sheet…", "Export DXF…", "Export SVG…",
+                     "Export 3D model…")
+            top = max(y + h for _, y, _, h in (panel.extents(panel.named(name)) for name in files))
+            bottom = py + ph
             walked = []
             for _ in range(150):
                 key(app, "Tab")
@@ -330,7 +333,7 @@ class PlanPanelTest(unittest.TestCase):
                 if not (px <= x and x + width <= px + pw and py <= y and y + height <= bottom):
                     break  # out of the panel: on to the dock
                 walked.append(node.name)
-                if node.name not in ("Close Plan", "Save Plan…", "Open Plan…", "Export Mounting Sheet…"):
+                if node.name != "Close Plan" and node.name not in files:
                     self.assertTrue(top <= y and y + height <= bottom,
                                     "%r at %d..%d, the panel shows %d..%d" % (node.name, y, y + height, top, bottom))
             self.assertIn("TRR above floor", walked)
