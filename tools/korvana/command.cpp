@@ -25,6 +25,15 @@ const std::vector<Command>& commands()
     return table();
 }
 
+const Command* findCommand(std::string_view name)
+{
+    for (const auto& c : table()) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
 bool wantsHelp(const Args& args)
 {
     // Words after "--" are operands, even when they read like options.

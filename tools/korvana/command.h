@@ -8,6 +8,10 @@
 // args holds the words after the command name. A command prints its own usage for --help,
 // writes results to stdout and problems to stderr, and returns the process exit status
 // (0 success, 1 failure of the operation, 2 wrong usage).
+//
+// Each command is a program of its own, korvana-<name> (korvana_command() in this folder's
+// CMakeLists.txt), so that it loads only the libraries it uses; `korvana` itself only finds
+// the program and hands it the arguments. The program's main is command_main.cpp.
 #pragma once
 
 #include <string>
@@ -30,7 +34,11 @@ struct CommandRegistrar {
     explicit CommandRegistrar(const Command& command);
 };
 
+// The commands registered in this program, sorted by name.
 const std::vector<Command>& commands();
+
+// The command called name, or nothing.
+const Command* findCommand(std::string_view name);
 
 // True when args ask for help (-h or --help anywhere before a "--").
 bool wantsHelp(const Args& args);

@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -211,6 +212,15 @@ int runSync(const Args& args)
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
+    // host and browse run Qt's event loop; send uses Qt's sockets, which want the application
+    // object too. It adopts the user's locale, but what this command prints is read by
+    // scripts: numbers keep their "." in every locale.
+    static int argc = 1;
+    static char name[] = "korvana";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvana"));
+    std::setlocale(LC_NUMERIC, "C");
     const Args rest(args.begin() + 1, args.end());
     if (args[0] == "host")
         return runHost(rest);
