@@ -100,6 +100,27 @@ class Share(unittest.TestCase):
             self.assertEqual(r.stdout, b"")
         self.assertEqual(run("share", "encode", "/nonexistent/x.json").returncode, 1)
 
+    def test_example_is_a_document_encode_takes(self):
+        r = run("share", "example")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        example = r.stdout
+        doc = json.loads(example)
+        self.assertEqual(set(doc), {"schemaVersion", "kind", "title", "presetID", "parameters", "flags", "nodes"})
+        self.assertEqual(doc["kind"], "roomLayout")
+        r = run("share", "encode", "-", stdin=example)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        out = fields(r.stdout)
+        self.assertEqual(out["isValid"], ["true"])
+        # The example is already canonical: the code holds its bytes, and decoding gives them back.
+        _, js = python_decode(out["shareCode"][0])
+        self.assertEqual(js + b"\n", example)
+        self.assertEqual(run("share", "decode", out["shareCode"][0]).stdout, example)
+        # The help shows the same document, and a refused document points to both.
+        self.assertIn(b"\n  " + example, run("share", "--help").stdout)
+        r = run("share", "encode", "-", stdin=b"{}")
+        self.assertIn(b"korvana share example", r.stderr)
+        self.assertEqual(run("share", "example", "more").returncode, 2)
+
     def test_floats_at_the_ends_of_their_range_come_back(self):
         doc = json.loads(THEATER)
         doc["nodes"] = [{"kind": "edge", "x": -3.4028235e38, "y": 1e-45, "z": 1e16, "yawDeg": 0.0001,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// korvana share encode|decode|room: share codes of blueprint documents from the command line.
+// korvana share encode|decode|room|example: share codes of blueprint documents from the command
+// line.
 #include "cli_args.h"
 #include "command.h"
 
@@ -20,6 +21,7 @@ constexpr const char* kUsage =
     "usage: korvana share encode [FILE|-]\n"
     "       korvana share decode TEXT|-\n"
     "       korvana share room [--app BUNDLE-ID] [--preview-host HOST] [--relay-host HOST] TEXT|-\n"
+    "       korvana share example\n"
     "\n"
     "encode  reads a blueprint document (JSON) from FILE or stdin and prints its share code,\n"
     "        deep link, payload and JSON sizes, digest prefix, validity and notes.\n"
@@ -27,9 +29,30 @@ constexpr const char* kUsage =
     "        argument or stdin) and prints the blueprint's canonical JSON and a newline.\n"
     "room    prints the browser room code and its preview and relay URLs for the blueprint in\n"
     "        the share code TEXT. --app picks the product whose name starts the room code\n"
-    "        (default com.korvana.sonvarapro).\n"
+    "        (default com.korvana.sonvarapro); --preview-host and --relay-host take the\n"
+    "        place of the room preview and relay hosts (host names, with an optional :port).\n"
+    "example prints a blueprint document to start from: the application's own room at its\n"
+    "        defaults, as `korvana share example | korvana share encode` takes it.\n"
+    "\n"
+    "A blueprint document is a JSON object with every one of these keys:\n"
+    "  schemaVersion  1\n"
+    "  kind           the scene kind: roomLayout for a home cinema room\n"
+    "  title          text: the room's name\n"
+    "  presetID       text: the room's lighting preset, ambient or blackout\n"
+    "  parameters     an object of numbers (screenIn: the screen diagonal in inches,\n"
+    "                 seatFt: the seating distance in feet, throw: the projector's throw ratio)\n"
+    "  flags          an object of true/false (blackout, recliners, atmos)\n"
+    "  nodes          a list of placed objects {kind, x, y, z, yawDeg, scale}, often empty\n"
     "\n"
     "Exit status: 0 success, 1 the input is not a blueprint or share code, 2 wrong usage.\n";
+
+// The application's room at its defaults: what it shares before anything is changed.
+korvana::Korvana3DBlueprint exampleBlueprint()
+{
+    return korvana::Korvana3DBlueprint(1, korvana::BlueprintSceneKind::roomLayout, "Cinequill 135\" \xC2\xB7 7.1.4 Atmos",
+                                       "blackout", {{"screenIn", 135.0}, {"seatFt", 12.0}, {"throw", 1.38}},
+                                       {{"blackout", true}, {"recliners", true}, {"atmos", true}}, {});
+}
 
 constexpr const char* kInvalidCode = "Invalid or incomplete KV3D share code.";
 
@@ -63,7 +86,9 @@ int runEncode(const Args& args)
         return 1;
     const auto blueprint = korvana::blueprintFromJSON(*bytes);
     if (!blueprint) {
-        std::fprintf(stderr, "korvana share encode: %s is not a blueprint document\n",
+        std::fprintf(stderr,
+                     "korvana share encode: %s is not a blueprint document (see korvana share --help; "
+                     "korvana share example prints one)\n",
                      path == "-" ? "the input" : ("'" + path + "'").c_str());
         return 1;
     }
@@ -137,6 +162,19 @@ int runRoom(const Args& args)
     return 0;
 }
 
+int runExample(const Args& args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "korvana share example: takes no arguments, not '%s'\n\n%s", args[0].c_str(), kUsage);
+        return 2;
+    }
+    const auto json = korvana::blueprintToJSON(exampleBlueprint());
+    if (!json)
+        return 1;
+    std::printf("%s\n", json->c_str());
+    return 0;
+}
+
 int runShare(const Args& args)
 {
     if (args.empty()) {
@@ -145,6 +183,8 @@ int runShare(const Args& args)
     }
     if (korvana::cli::wantsHelp(args)) {
         std::fputs(kUsage, stdout);
+        if (const auto json = korvana::blueprintToJSON(exampleBlueprint()))
+            std::printf("\nAn example document (korvana share example):\n  %s\n", json->c_str());
         return 0;
     }
     const Args rest(args.begin() + 1, args.end());
@@ -154,10 +194,12 @@ int runShare(const Args& args)
         return runDecode(rest);
     if (args[0] == "room")
         return runRoom(rest);
+    if (args[0] == "example")
+        return runExample(rest);
     std::fprintf(stderr, "korvana share: unknown subcommand '%s'\n\n%s", args[0].c_str(), kUsage);
     return 2;
 }
 
 }  // namespace
 
-KORVANA_COMMAND(share, "share encode|decode|room ...", "share codes of blueprint documents", runShare);
+KORVANA_COMMAND(share, "share encode|decode|room|example ...", "share codes of blueprint documents", runShare);
