@@ -17,6 +17,7 @@
 #   korvana_benchmark(theater_bench SOURCES b.cpp DEPS cinequill::theater)
 #   korvana_man_page(korvana.1)
 #       -> the page compressed at build time (as Debian keeps man pages) and installed in man1
+#   korvana_gzip(source output)  -> output = source compressed with gzip -9n at build time
 
 set(KORVANA_SOURCE_ROOT ${PROJECT_SOURCE_DIR})
 
@@ -127,15 +128,21 @@ function(korvana_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# source compressed at build time with gzip -9n to output, as Debian keeps man pages and
+# changelogs: -n leaves the name and time out of the gzip header, so the package's bytes do not
+# change from one build to the next.
+function(korvana_gzip source output)
+  get_filename_component(name ${output} NAME)
+  add_custom_command(OUTPUT ${output}
+    COMMAND gzip -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  add_custom_target(gzip_${name} ALL DEPENDS ${output})
+endfunction()
+
 function(korvana_man_page page)
   get_filename_component(name ${page} NAME)
   set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
-  # -n leaves the name and time out of the gzip header, so the package's bytes do not change
-  # from one build to the next.
-  add_custom_command(OUTPUT ${compressed}
-    COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/${page} > ${compressed}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${page}
-    VERBATIM)
-  add_custom_target(man_${name} ALL DEPENDS ${compressed})
+  korvana_gzip(${CMAKE_CURRENT_SOURCE_DIR}/${page} ${compressed})
   install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

@@ -10,12 +10,15 @@ set(CPACK_PACKAGE_VENDOR "Korvana")
 set(CPACK_PACKAGE_CONTACT "Korvana <cinequill3d@korvana.studio>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plan a home cinema room in live 3D")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Cinequill 3D shows a dedicated theater room in live 3D: a projection screen, a laser projector
-with its light cone, a 7.1.4 speaker layout with height speakers and a row of motorized
-recliners. Set the screen size and the seating distance, calibrate to the THX 40 degree
-reference, share the room as a code and export a vertical HEVC showcase reel.
-.
+# CPack puts the summary first and a space before each line: lines of at most 79 columns stay
+# inside Debian's 80, and an empty line parts two paragraphs.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Cinequill 3D shows a dedicated theater room in live 3D: a projection screen,
+a laser projector with its light cone, a 7.1.4 speaker layout with height
+speakers and a row of motorized recliners. Set the screen size and the seating
+distance, calibrate to the THX 40 degree reference, check every seat of a real
+room to scale and print its mounting sheet, share the room as a code and
+export a vertical HEVC showcase reel.
+
 The package also holds korvana, the suite kit's command-line tool.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -44,5 +47,18 @@ list(JOIN _cinequill_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "qt6-quick3d-assetimporters-plugin, qt6-wayland, qt6-speech-flite-plugin, qt6-gtk-platformtheme")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "avahi-daemon")
+
+# What Debian wants beside the programs in /usr/share/doc/<package>: the machine-readable
+# copyright file and the changelog (Debian's format, gzip -9n). The changelog's newest entry
+# is the version being built.
+set(_cinequill_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
+file(STRINGS ${PROJECT_SOURCE_DIR}/app/data/debian/changelog _cinequill_changelog_top LIMIT_COUNT 1)
+if(NOT _cinequill_changelog_top MATCHES "^${CPACK_PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "app/data/debian/changelog begins with \"${_cinequill_changelog_top}\"; "
+    "its newest entry must be version ${PROJECT_VERSION}, the version being built")
+endif()
+korvana_gzip(${PROJECT_SOURCE_DIR}/app/data/debian/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/app/data/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+  DESTINATION ${_cinequill_doc_dir})
 
 include(CPack)

@@ -1,8 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The program as a desktop installs it: the files `cmake --install` puts in place pass the
 freedesktop.org and AppStream validators and man's checks, and both programs answer --help and
---version without a display."""
+--version without a display. The installed korvana runs its commands from the installed tree,
+no installed program carries a run path, and the package's copyright and changelog are in
+Debian's formats."""
+import gzip
 import os
+import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -70,6 +75,73 @@ class InstalledFiles(unittest.TestCase):
             self.assertEqual(r.stderr, "", page)
             self.assertTrue(r.stdout.startswith(name + "(1)"), r.stdout[:200])
             self.assertIn("--version", r.stdout)
+
+    def installed_files(self):
+        for folder, _, names in os.walk(self.prefix):
+            for name in names:
+                yield os.path.join(folder, name)
+
+    def test_korvana_runs_its_commands_from_the_installed_tree(self):
+        korvana = self.path("bin/korvana")
+        programs = sorted(os.listdir(self.path("libexec/korvana")))
+        r = run(korvana, "--help", env=without_display())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        listed = re.findall(r"^  (\S+)", r.stdout, re.M)
+        # Every command the help lists has its program installed, and no program is unlisted.
+        self.assertEqual(sorted("korvana-" + name for name in listed), programs)
+        for name in ("share", "plan"):
+            r = run(korvana, name, "--help", env=without_display())
+            self.assertEqual(r.returncode, 0, (name, r.stderr))
+            self.assertIn("usage: korvana " + name, r.stdout)
+        r = run(korvana, "share", "example", env=without_display())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn('"kind":"roomLayout"', r.stdout)
+
+    def test_korvana_says_which_program_is_missing(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            os.mkdir(os.path.join(tmp, "bin"))
+            lonely = shutil.copy(self.path("bin/korvana"), os.path.join(tmp, "bin"))
+            r = run(lonely, "share", "example")
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("korvana: cannot run the 'share' command: ", r.stderr)
+            self.assertIn("korvana-share: No such file or directory", r.stderr)
+            self.assertEqual(run(lonely, "--help").returncode, 0)
+
+    def test_no_program_has_a_run_path(self):
+        programs = [f for f in self.installed_files() if open(f, "rb").read(4) == b"\x7fELF"]
+        self.assertIn(self.path("bin/korvana"), programs)
+        self.assertIn(self.path("libexec/korvana/korvana-plan"), programs)
+        for program in programs:
+            r = run("readelf", "-d", program)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertNotRegex(r.stdout, r"\((RPATH|RUNPATH)\)", program)
+
+    def test_development_tools_are_not_installed(self):
+        self.assertFalse(any(os.path.basename(f) == "korvana-sheets" for f in self.installed_files()))
+
+    def test_copyright_and_changelog_in_debian_formats(self):
+        doc = self.path("share/doc/cinequill3d/")
+        with open(doc + "copyright") as f:
+            copyright = f.read()
+        self.assertTrue(copyright.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("\nFiles: *\n", copyright)
+        self.assertIn("\nLicense: GPL-3+\n", copyright)
+        r = run("dpkg-parsechangelog", "-l", doc + "changelog.gz", "-S", "Version")
+        self.assertEqual((r.returncode, r.stdout.strip()), (0, VERSION), r.stderr)
+
+    def test_compressed_files_are_reproducible(self):
+        # gzip -n: no file name and no time in the header, so two builds give the same bytes.
+        for relative in ("share/doc/cinequill3d/changelog.gz", "share/man/man1/korvana.1.gz",
+                         "share/man/man1/cinequill3d.1.gz"):
+            with open(self.path(relative), "rb") as f:
+                header = f.read(10)
+            self.assertEqual(header[:3], b"\x1f\x8b\x08", relative)
+            self.assertEqual(header[3] & 0x08, 0, relative + " names its file")
+            self.assertEqual(header[4:8], b"\0\0\0\0", relative + " carries a time")
+            self.assertEqual(header[8], 2, relative + " is not compressed at level 9")
+            with gzip.open(self.path(relative)) as f:
+                self.assertTrue(f.read())
 
 
 class CommandLine(unittest.TestCase):
