@@ -22,7 +22,10 @@ export a vertical HEVC showcase reel.
 The package also holds korvana, the suite kit's command-line tool.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Stripped as dh_strip does (CPack's own stripping keeps the .comment section).
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_KORVANA_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/strip_package_files.cmake)
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -32,8 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvana.studio/cinequill3d")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(_cinequill_runtime_packages
-  # QML modules the window imports (QtQml and QtQuick.Window come in through QtQuick).
-  qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-window
+  # QML modules the window imports, with those they import (QtQml and QtQuick.Window through
+  # QtQuick, QtQml.Models and QtQml.WorkerScript through QtQml).
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+  qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-quick3d qml6-module-quick3d-helpers qml6-module-quick3d-assetutils
   # The icon engine for the window's SVG icon; the OpenGL driver (Mesa also renders in software).
