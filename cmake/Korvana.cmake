@@ -21,6 +21,13 @@
 
 set(KORVANA_SOURCE_ROOT ${PROJECT_SOURCE_DIR})
 
+# Every QML module's build output (its qmldir, type information and QML files) in one tree,
+# folder by folder as its URI reads (qml/Korvana/Symbols/...), which the QML compiler is given
+# as an import path: so it finds our modules that a QML file imports, knows their types and
+# compiles the bindings that use them. The programs themselves load the modules from their
+# resources, never from here.
+set(QT_QML_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml)
+
 function(_korvana_feature prefix name)
   cmake_parse_arguments(A "" "QML_URI" "SOURCES;QML_FILES;RESOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   set(target ${prefix}_${name})
