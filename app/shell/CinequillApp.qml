@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Korvana.Access
 
 // The application's one window, at least 960 by 680, and no larger at start than the screen's

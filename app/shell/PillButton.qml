@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Korvana.Symbols
 
 // One of the dock's toggle buttons: a symbol and a title on a rounded rectangle, amber gold

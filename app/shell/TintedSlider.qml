@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Basic
 
 // A slider whose filled part and knob carry the tint. It shows `modelValue` (held to its
 // range) and reports every change the user makes with moved(), however it is made: a drag, the

@@ -2,6 +2,7 @@
 // A window that presents the reel sheet on its own, as the suite toolbar will.
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Korvana.Reel
 
 ApplicationWindow {

@@ -3,6 +3,7 @@
 // Create a fresh sheet for every presentation; its state starts empty each time.
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Korvana.Reel
 
