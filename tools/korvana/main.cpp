@@ -7,14 +7,11 @@
 // program finds it and replaces itself with it, so a command loads only the libraries it
 // uses (a share code needs no video encoder). The list of commands with their usage and
 // summary is built in (korvana_programs.inc, written by the build from the programs
-// themselves), so --help starts none of them. A command linked into this program itself runs
-// here.
-#include "command.h"
-
+// themselves), so --help starts none of them. This program links no command's code
+// (tools/korvana/CMakeLists.txt stops the build if it is given some).
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,21 +47,14 @@ const ProgramCommand* findProgramCommand(std::string_view name)
 
 void printUsage(std::FILE* out)
 {
-    struct Line {
-        std::string_view usage, summary;
-    };
-    std::vector<std::pair<std::string_view, Line>> lines;
-    for (const auto& c : korvana::cli::commands())
-        lines.push_back({c.name, {c.usage, c.summary}});
-    for (const auto& c : programCommands()) {
-        if (!korvana::cli::findCommand(c.name))
-            lines.push_back({c.name, {c.usage, c.summary}});
-    }
-    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const ProgramCommand*> lines;
+    for (const auto& c : programCommands())
+        lines.push_back(&c);
+    std::sort(lines.begin(), lines.end(), [](const auto* a, const auto* b) { return a->name < b->name; });
     std::fprintf(out, "usage: korvana <command> [arguments]\n       korvana --help | --version\n\ncommands:\n");
-    for (const auto& [name, line] : lines)
-        std::fprintf(out, "  %-48.*s %.*s\n", int(line.usage.size()), line.usage.data(), int(line.summary.size()),
-                     line.summary.data());
+    for (const auto* line : lines)
+        std::fprintf(out, "  %-48.*s %.*s\n", int(line->usage.size()), line->usage.data(), int(line->summary.size()),
+                     line->summary.data());
     std::fprintf(out, "\n'korvana <command> --help' tells more about one command.\n");
 }
 
@@ -121,12 +111,6 @@ int main(int argc, char* argv[])
     if (name == "-v" || name == "--version") {
         std::printf("korvana %s\n", KORVANA_VERSION);
         return 0;
-    }
-    if (const auto* c = korvana::cli::findCommand(name)) {
-        // As command_main.cpp sets it up for a command program.
-        std::setlocale(LC_ALL, "");
-        std::setlocale(LC_NUMERIC, "C");
-        return c->run(korvana::cli::Args(argv + 2, argv + argc));
     }
     if (const auto* c = findProgramCommand(name))
         return runProgram(*c, argc, argv);
