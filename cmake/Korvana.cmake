@@ -36,6 +36,7 @@ function(_korvana_feature prefix name)
     qt_add_qml_module(${target}
       URI ${A_QML_URI}
       VERSION 1.0
+      IMPORT_PATH ${QT_QML_OUTPUT_DIRECTORY}
       QML_FILES ${A_QML_FILES}
       RESOURCES ${A_RESOURCES}
       SOURCES ${A_SOURCES})
