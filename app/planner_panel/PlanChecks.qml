@@ -51,6 +51,9 @@ ColumnLayout {
             activeFocusOnTab: true
             Accessible.role: Accessible.ListItem
             Accessible.name: modelData.sentence ?? ""
+            // The seat in focus is the one the plan view draws the lines to the speakers of.
+            onActiveFocusChanged: if (activeFocus) checks.planModel.selectedSeat = index
+            TapHandler { onTapped: seatRow.forceActiveFocus(Qt.MouseFocusReason) }
             Flow {
                 id: seatCells
                 anchors.left: parent.left
@@ -69,6 +72,13 @@ ColumnLayout {
                     }
                 }
                 Cell { text: seatRow.modelData.speakers }
+                Cell {
+                    width: seatCells.width - 12
+                    visible: text.length > 0
+                    text: seatRow.modelData.troubles ?? ""
+                    wrapMode: Text.Wrap
+                    color: "#ff8a80"
+                }
             }
         }
     }

@@ -60,6 +60,11 @@ GridLayout {
                 readonly property int shown: hovered >= 0 ? hovered : activeFocus ? current : -1
                 onHitCountChanged: if (current >= hitCount) current = hitCount - 1
                 onActiveFocusChanged: if (activeFocus && current < 0 && hitCount > 0) current = 0
+                // A seat the keyboard is on in the plan view is the one its lines to the speakers are drawn for.
+                onCurrentChanged: {
+                    if (view === CinequillPlanDrawing.PlanView && current >= 0 && current < planModel.seatChecks.length)
+                        planModel.selectedSeat = current;
+                }
 
                 Accessible.role: Accessible.Graphic
                 Accessible.name: current >= 0 && activeFocus ? frame.modelData.name + ": " + hitText(current)

@@ -4,15 +4,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The plan's inputs, one PlanGroup per group of the model, in the model's order. A group with
-// a choice of its own names it here (the speakers: the recommended layout or positions of
-// one's own); every other group is its fields alone, so a new group of the model shows up
-// without anything added here.
+// a choice of its own names it here (the screen: whether it lets sound through; the speakers:
+// their layout, then the recommended placement or positions of one's own); every other group
+// is its fields alone, so a new group of the model shows up without anything added here.
 ColumnLayout {
     id: inputs
     required property var planModel
     spacing: 12
 
-    readonly property var choices: ({ "Speakers": speakerLayout })
+    readonly property var choices: ({ "Screen & projector": screenChoice, "Speakers": speakerChoice })
 
     Repeater {
         model: inputs.planModel.groups
@@ -25,6 +25,25 @@ ColumnLayout {
         }
     }
 
+    Component {
+        id: screenChoice
+        PlanSwitch {
+            objectName: "screenTransparent"
+            text: "Acoustically transparent"
+            planChecked: inputs.planModel.screenTransparent
+            onToggledByUser: (on) => inputs.planModel.screenTransparent = on
+            Accessible.name: text
+        }
+    }
+    Component {
+        id: speakerChoice
+        Column {
+            width: parent ? parent.width : implicitWidth
+            spacing: 6
+            PlanLayoutPicker { planModel: inputs.planModel }
+            Loader { sourceComponent: speakerLayout }
+        }
+    }
     Component {
         id: speakerLayout
         Row {

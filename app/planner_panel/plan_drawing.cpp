@@ -30,6 +30,12 @@ void CinequillPlanDrawing::setPlanModel(CinequillPlanPanelModel* model)
                 return;
             update();
         });
+    // The plan view draws the picked seat's lines to its speakers.
+    if (m_model)
+        connect(m_model, &CinequillPlanPanelModel::selectedSeatChanged, this, [this] {
+            if (m_view == PlanView)
+                update();
+        });
     update();
     emit planModelChanged();
 }

@@ -116,6 +116,36 @@ QString speakerTooltip(const Plan& plan, const PlanReport& report, const planner
     return text;
 }
 
+// The picked seat's lines to its speakers: red where another head is in the way (and that
+// head ringed red), faint green where the line is clear.
+void drawSelectedSeatLines(QPainter& painter, const Mapping& map, const CinequillPlanPanelModel& model)
+{
+    const int selected = model.selectedSeat();
+    const PlanReport& report = model.report();
+    if (selected < 0 || selected >= static_cast<int>(report.seats.size()))
+        return;
+    const planner::SeatReport& seat = report.seats[static_cast<std::size_t>(selected)];
+    const QPointF ear = map.at(seat.xM, seat.yM);
+    for (const planner::SeatSpeakerReport& heard : seat.speakers) {
+        const auto speaker = std::find_if(report.speakers.begin(), report.speakers.end(),
+                                          [&](const planner::SpeakerReport& s) { return s.role == heard.role; });
+        if (speaker == report.speakers.end())
+            continue;
+        QColor clearColor = style::kClear;
+        clearColor.setAlphaF(0.45);
+        painter.setPen(heard.clear ? QPen(clearColor, 1) : QPen(style::kBlocked, 2.2));
+        painter.drawLine(map.at(speaker->xM, speaker->yM), ear);
+        if (!heard.blockedBy)
+            continue;
+        for (const planner::SeatReport& other : report.seats) {
+            if (other.row == heard.blockedBy->row && other.seat == heard.blockedBy->seat)
+                painter.drawEllipse(map.at(other.xM, other.yM), 6.0, 6.0);
+        }
+    }
+    painter.setPen(QPen(style::kInk, 2));
+    painter.drawEllipse(ear, 4.0, 4.0);
+}
+
 }  // namespace
 
 void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPanelModel& model, std::vector<DrawingHit>& hits)
@@ -201,6 +231,7 @@ void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPan
         painter.drawText(QRectF(at.x() + 5, at.y() - 12, 40, 11), Qt::AlignLeft | Qt::AlignVCenter, roleText(speaker.role));
         hits.push_back({QRectF(at - QPointF(7, 7), at + QPointF(7, 7)), speakerTooltip(plan, report, speaker, model.unit())});
     }
+    drawSelectedSeatLines(painter, map, model);
     painter.setPen(QPen(style::kInk, 1));
     painter.drawLine(listener - QPointF(5, 0), listener + QPointF(5, 0));
     painter.drawLine(listener - QPointF(0, 5), listener + QPointF(0, 5));

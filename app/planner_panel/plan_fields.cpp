@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -154,7 +155,12 @@ std::vector<PlanField> planFields(const Plan& plan, const QString& group)
         static const char* axisNames[] = {"from left wall", "from screen wall", "above floor"};
         // A speaker stands inside the room: its range along each axis is the room's size.
         const double roomSize[] = {plan.room.widthM, plan.room.lengthM, plan.room.heightM};
-        for (const planner::PlanSpeaker& speaker : plan.speakers) {
+        // In role order, however the plan lists them.
+        std::vector<planner::PlanSpeaker> speakers = plan.speakers;
+        std::stable_sort(speakers.begin(), speakers.end(), [](const planner::PlanSpeaker& a, const planner::PlanSpeaker& b) {
+            return static_cast<int>(a.role) < static_cast<int>(b.role);
+        });
+        for (const planner::PlanSpeaker& speaker : speakers) {
             const QString role = QString::fromStdString(std::string(planner::roleName(speaker.role)));
             for (int axis = 0; axis < 3; ++axis) {
                 result.push_back({QStringLiteral("speakers.%1.%2").arg(role, QLatin1String(axes[axis])),

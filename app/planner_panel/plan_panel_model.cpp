@@ -209,8 +209,14 @@ bool CinequillPlanPanelModel::apply(const planner::Plan& candidate, bool toStore
     }
     if (candidate == m_plan)
         return true;
-    const bool fieldsDiffer = candidate.seating.rows != m_plan.seating.rows ||
-                              candidate.speakers.size() != m_plan.speakers.size();
+    // Another layout of as many speakers still lists other fields: the roles tell.
+    const auto roles = [](const planner::Plan& plan) {
+        std::vector<planner::SpeakerRole> list;
+        for (const planner::PlanSpeaker& speaker : plan.speakers)
+            list.push_back(speaker.role);
+        return list;
+    };
+    const bool fieldsDiffer = candidate.seating.rows != m_plan.seating.rows || roles(candidate) != roles(m_plan);
     m_plan = candidate;
     m_report = planner::computeReport(m_plan);
     rebuildRows();

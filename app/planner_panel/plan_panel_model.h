@@ -61,6 +61,14 @@ class CinequillPlanPanelModel : public QObject {
     // The groups of fields, in the panel's order; fieldList() holds each group's fields.
     Q_PROPERTY(QStringList groups READ groups CONSTANT FINAL)
     Q_PROPERTY(bool speakersCustom READ speakersCustom WRITE setSpeakersCustom NOTIFY planChanged FINAL)
+    // The layouts a plan can be built for ("5.1" … "9.1.6") and the plan's own.
+    Q_PROPERTY(QStringList speakerLayouts READ speakerLayouts CONSTANT FINAL)
+    Q_PROPERTY(QString speakerLayout READ speakerLayout WRITE setSpeakerLayout NOTIFY planChanged FINAL)
+    // The screen lets the speakers behind it be heard.
+    Q_PROPERTY(bool screenTransparent READ screenTransparent WRITE setScreenTransparent NOTIFY planChanged FINAL)
+    // The seat whose lines to the speakers the plan view draws, as an index into seatChecks;
+    // -1 for none.
+    Q_PROPERTY(int selectedSeat READ selectedSeat WRITE setSelectedSeat NOTIFY selectedSeatChanged FINAL)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
     Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY messageChanged FINAL)
     // Why the window's sliders stop short of their range, or why a value they were given was
@@ -100,6 +108,15 @@ public:
     bool speakersCustom() const { return !m_plan.speakers.empty(); }
     // Custom starts from the recommended positions; recommended forgets the custom ones.
     void setSpeakersCustom(bool custom);
+    QStringList speakerLayouts() const;
+    QString speakerLayout() const;
+    // A layout by its name; speakers of one's own follow it (see withSpeakerLayout). A name
+    // that is not a layout, or a plan that cannot take it, leaves the plan and says why.
+    void setSpeakerLayout(const QString& name);
+    bool screenTransparent() const { return m_plan.screen.acousticallyTransparent; }
+    void setScreenTransparent(bool transparent);
+    int selectedSeat() const;
+    void setSelectedSeat(int seat);
     QString message() const { return m_message; }
     bool messageIsError() const { return m_messageIsError; }
     QString dockMessage() const { return m_dockMessage; }
@@ -177,6 +194,7 @@ signals:
     // The file work started last is done; the message says how it went.
     void fileWorkFinished(bool succeeded);
     void dockMessageChanged();
+    void selectedSeatChanged();
 
 private:
     void restore();
@@ -217,6 +235,7 @@ private:
     QVariantList m_seatChecks;
     QVariantList m_rowRisers;
     QVariantList m_summary;
+    int m_selectedSeat = -1;
     QString m_dockMessage;
     QString m_dockMessageSource;
     QTimer m_persistTimer;

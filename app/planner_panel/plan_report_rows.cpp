@@ -2,6 +2,7 @@
 #include "planner_panel/plan_report_rows.h"
 
 #include "planner/geometry.h"
+#include "planner_panel/plan_speaker_layout.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -93,13 +94,19 @@ QVariantList seatCheckRows(const planner::Plan& plan, const planner::PlanReport&
             QStringLiteral("beam standing ") + clearanceWords(beam.standing, unit, notUnderBeam),
             QStringLiteral("speakers in range ") + speakers,
         };
+        // Which speakers are not heard as they should be, and why: whose head is in the way.
+        const QStringList troubles = speakerTroubles(seat);
+        const QString troublesText = troubles.join(QStringLiteral("; "));
         rows.append(QVariantMap{{QStringLiteral("row"), seat.row},
                                 {QStringLiteral("seat"), seat.seat},
                                 {QStringLiteral("title"), title},
                                 {QStringLiteral("angle"), formatDegrees(seat.viewingAngleDeg)},
                                 {QStringLiteral("marks"), marks},
                                 {QStringLiteral("speakers"), QStringLiteral("Speakers ") + speakers},
-                                {QStringLiteral("sentence"), title + QStringLiteral(": ") + parts.join(QStringLiteral(", ")) + QLatin1Char('.')}});
+                                {QStringLiteral("troubles"), troublesText},
+                                {QStringLiteral("sentence"), title + QStringLiteral(": ") + parts.join(QStringLiteral(", ")) +
+                                                                 (troubles.isEmpty() ? QString() : QStringLiteral(": ") + troublesText) +
+                                                                 QLatin1Char('.')}});
     }
     return rows;
 }

@@ -20,7 +20,9 @@
 
 namespace cinequill {
 
-// {title, angle, marks: [{label, state: "ok" | "fail" | "none"}], speakers, sentence}
+// {row, seat, title, angle, marks: [{label, state: "ok" | "fail" | "none"}], speakers, troubles,
+// sentence}; troubles names each speaker that is not ok and why ("TRL blocked by row 1, seat
+// 2's head; C behind the opaque screen"), "" when every one is.
 QVariantList seatCheckRows(const planner::Plan& plan, const planner::PlanReport& report, DisplayUnit unit);
 // {row, text, sentence, riserM, neededM (or null), neededText, enough, canUse}
 QVariantList riserRows(const planner::PlanReport& report, DisplayUnit unit);
