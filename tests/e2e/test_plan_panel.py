@@ -373,6 +373,36 @@ class PlanPanelTest(unittest.TestCase):
                 seat_label = [n.name for n in panel.nodes() if n.getRole() == panel.pyatspi.ROLE_SLIDER][1]
                 self.assertEqual(seat_label, "Sit 3.66 m" if metric else "Sit 12.0'", "the dock shows the same unit")
 
+    def test_layout_picker_and_transparent_screen_through_atspi(self):
+        with AppSession(env=self.env) as app:
+            panel = Panel(app)
+            panel.open()
+            layouts = ["Layout " + name for name in ("5.1", "5.1.2", "5.1.4", "7.1", "7.1.2", "7.1.4", "9.1.6")]
+            self.assertTrue(panel.wait(lambda: [panel.checked(n) for n in layouts] == [n == "Layout 7.1.4" for n in layouts]))
+            # The checks name the head in the way: row 1, seat 2 hides the centre under the image.
+            self.assertTrue(panel.wait(lambda: any(r.startswith("Row 2, seat 2:") and "C blocked by row 1, seat 2's head" in r
+                                                   for r in panel.seat_rows())), panel.seat_rows())
+            panel.action("Custom")
+            self.assertTrue(panel.wait(lambda: panel.spin("TRR above floor")))
+            panel.action("Layout 5.1.2", "Press")
+            self.assertTrue(panel.wait(lambda: [panel.checked(n) for n in layouts] == [n == "Layout 5.1.2" for n in layouts]),
+                            [panel.checked(n) for n in layouts])
+            # The speakers of one's own follow the layout: its roles, in its order.
+            self.assertTrue(panel.wait(lambda: panel.spin("TMR above floor") and not panel.spin("TRR above floor")))
+            self.assertIsNone(panel.spin("BL above floor"))
+            self.assertTrue(all("speakers in range " in r and " of 7" in r for r in panel.seat_rows()), panel.seat_rows())
+            panel.action("Acoustically transparent", "Toggle")
+            self.assertTrue(panel.wait(lambda: panel.checked("Acoustically transparent")))
+            saved = self.save_plan(panel)
+            self.assertEqual(saved["speakerLayout"], "5.1.2")
+            self.assertEqual([sp["role"] for sp in saved["speakers"]], "FL C FR SL SR TML TMR".split())
+            self.assertIs(saved["screen"]["acousticallyTransparent"], True)
+            # A checked answer stays checked; the other answer's action chooses it.
+            panel.action("Layout 5.1.2", "Toggle")
+            panel.action("Layout 9.1.6", "Toggle")
+            self.assertTrue(panel.wait(lambda: [panel.checked(n) for n in layouts] == [n == "Layout 9.1.6" for n in layouts]))
+            self.assertTrue(panel.wait(lambda: panel.spin("FWL above floor")))
+
     def test_spin_box_reads_and_takes_values_in_the_shown_unit(self):
         with AppSession(env=self.env) as app:
             panel = Panel(app)
