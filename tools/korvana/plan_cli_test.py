@@ -277,6 +277,15 @@ class PlanCommandTest(unittest.TestCase):
                 self.assertEqual([i for i in items if i in plan_report_check.ROLES], roles.split())
                 text = run("plan", "check", plan).stdout.decode()
                 self.assertIn(f"{layout} speakers (amplifier power", text)
+                # The sheet read back: its title block names the layout, its table lists the
+                # layout's speakers in role order.
+                pdf = os.path.join(self.dir.name, "sheet.pdf")
+                self.assertEqual(run("plan", "sheet", plan, "-o", pdf, "--units", "m").returncode, 0)
+                first = self.page_text(pdf, 1)
+                self.assertIn(f"Plan view and section · {layout} speakers", first)
+                table = self.page_text(pdf, 2).split()
+                listed = [word for word in table if word in plan_report_check.ROLES]
+                self.assertEqual(listed[:len(roles.split())], roles.split(), listed)
 
     def sheet(self, units):
         plan = self.write_plan(CUSTOM)
