@@ -37,18 +37,27 @@ void KorvanaToast::setDurationMs(int ms)
     emit durationMsChanged();
 }
 
+void KorvanaToast::setScheduler(Scheduler scheduler)
+{
+    m_scheduler = std::move(scheduler);
+}
+
 void KorvanaToast::flash(const QString& text)
 {
     m_text = text;
     m_visible = true;
     emit textChanged();
     // Timers are never cancelled; each one clears only the text it was started for.
-    QTimer::singleShot(m_durationMs, Qt::PreciseTimer, this, [this, text] {
-        if (m_visible && m_text == text) {
-            m_visible = false;
-            emit textChanged();
+    auto clear = [toast = QPointer<KorvanaToast>(this), text] {
+        if (toast && toast->m_visible && toast->m_text == text) {
+            toast->m_visible = false;
+            emit toast->textChanged();
         }
-    });
+    };
+    if (m_scheduler)
+        m_scheduler(std::chrono::milliseconds(m_durationMs), std::move(clear));
+    else
+        QTimer::singleShot(m_durationMs, Qt::PreciseTimer, this, std::move(clear));
 }
 
 }  // namespace korvana

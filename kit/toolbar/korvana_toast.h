@@ -6,11 +6,17 @@
 // shows, once, that the local defaults cannot be saved (see KorvanaLocalDefaultsStore).
 //
 //   toast.flash("Blackout on");        // text == "Blackout on"; cleared 3.4 s later
+//
+// The clearing waits on a Qt timer of the toast's thread; setScheduler() hands the waiting to
+// someone else (a test that runs its own clock).
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
 
 namespace korvana {
 
@@ -32,6 +38,12 @@ public:
     int durationMs() const { return m_durationMs; }
     void setDurationMs(int ms);
 
+    // Runs `clear` once `delay` has passed, on the toast's thread. `clear` does nothing once
+    // the toast is gone.
+    using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> clear)>;
+    // Replaces the Qt timer for toasts flashed from now on; an empty one restores it.
+    void setScheduler(Scheduler scheduler);
+
     Q_INVOKABLE void flash(const QString& text);
     // Flashes the store's notice when its changes cannot be saved (on this object's thread,
     // whichever thread found it). Made for the shared store at construction.
@@ -45,6 +57,7 @@ private:
     QString m_text;
     bool m_visible = false;
     int m_durationMs = 3400;
+    Scheduler m_scheduler;
 };
 
 }  // namespace korvana

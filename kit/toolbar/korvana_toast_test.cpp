@@ -7,59 +7,120 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
+#include <cstdint>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace korvana {
 namespace {
 
-// The rule is about order, not absolute time: the duration is scaled down so the test stays
-// short, and every check waits on the state instead of sleeping a fixed time.
 struct ToastTest : ::testing::Test {
     int argc = 0;
     QCoreApplication app{argc, nullptr};
     KorvanaToast toast;
-    void SetUp() override { toast.setDurationMs(1000); }
 };
 
-TEST_F(ToastTest, ClearsAfterItsDuration)
+// A clock the test moves by hand: what the toast schedules runs once the clock reaches its
+// time, earliest first (in the order scheduled for the same time).
+class ManualClock {
+public:
+    KorvanaToast::Scheduler scheduler()
+    {
+        return [this](std::chrono::milliseconds delay, std::function<void()> run) {
+            m_due.emplace(m_now + delay.count(), std::move(run));
+        };
+    }
+    void advanceTo(std::int64_t ms)
+    {
+        while (!m_due.empty() && m_due.begin()->first <= ms) {
+            auto next = m_due.extract(m_due.begin());
+            m_now = next.key();
+            next.mapped()();
+        }
+        m_now = ms;
+    }
+
+private:
+    std::int64_t m_now = 0;
+    std::multimap<std::int64_t, std::function<void()>> m_due;
+};
+
+// Each toast clears 3.4 s after it was flashed, and only if its text still shows.
+TEST_F(ToastTest, ClearsOnlyTheTextItWasFlashedWith)
 {
-    QElapsedTimer clock;
-    clock.start();
+    struct Step {
+        std::int64_t at;       // ms on the test's clock
+        const char* flash;     // text flashed at that time, or nothing
+        bool visible;          // then, the toast shows...
+        const char* text;      // ...this text (when visible)
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"one toast lasts its full duration",
+         {{0, "Blackout on", true, "Blackout on"}, {3399, nullptr, true, "Blackout on"}, {3400, nullptr, false, ""}}},
+        {"a newer toast keeps its own full duration",
+         {{0, "first", true, "first"},
+          {400, "second", true, "second"},
+          {3400, nullptr, true, "second"},
+          {3799, nullptr, true, "second"},
+          {3800, nullptr, false, ""}}},
+        {"the same text again is cleared by the earlier timer",
+         {{0, "same", true, "same"}, {500, "same", true, "same"}, {3399, nullptr, true, "same"},
+          {3400, nullptr, false, ""}, {3900, nullptr, false, ""}}},
+        {"a text that comes back is cleared by its first timer",
+         {{0, "a", true, "a"}, {1000, "b", true, "b"}, {2000, "a", true, "a"}, {3400, nullptr, false, ""},
+          {5400, nullptr, false, ""}}},
+    };
+    EXPECT_EQ(toast.durationMs(), 3400);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KorvanaToast subject;
+        ManualClock clock;
+        subject.setScheduler(clock.scheduler());
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.at);
+            clock.advanceTo(step.at);
+            if (step.flash)
+                subject.flash(QString::fromUtf8(step.flash));
+            EXPECT_EQ(subject.isVisible(), step.visible);
+            if (step.visible) {
+                EXPECT_EQ(subject.text(), QString::fromUtf8(step.text));
+            }
+        }
+    }
+}
+
+TEST_F(ToastTest, AClearDueAfterTheToastIsGoneDoesNothing)
+{
+    ManualClock clock;
+    auto subject = std::make_unique<KorvanaToast>();
+    subject->setScheduler(clock.scheduler());
+    subject->flash(QStringLiteral("going"));
+    subject.reset();
+    clock.advanceTo(10000);  // runs the clear of a destroyed toast
+    toast.setScheduler(clock.scheduler());
+    toast.flash(QStringLiteral("still here"));
+    clock.advanceTo(13399);
+    EXPECT_TRUE(toast.isVisible());
+}
+
+// Without a scheduler of its own the toast clears on a Qt timer of its thread.
+TEST_F(ToastTest, ClearsThroughTheEventLoopByDefault)
+{
+    toast.setDurationMs(1);
     toast.flash(QStringLiteral("Blackout on"));
     EXPECT_TRUE(toast.isVisible());
     EXPECT_EQ(toast.text(), QStringLiteral("Blackout on"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, 5000));
-    EXPECT_GE(clock.elapsed(), 980);
-}
-
-TEST_F(ToastTest, NewerToastKeepsItsOwnFullDuration)
-{
-    QElapsedTimer clock;
-    clock.start();
-    toast.flash(QStringLiteral("first"));
-    QTest::qWait(400);
-    const qint64 secondAt = clock.elapsed();
-    toast.flash(QStringLiteral("second"));
-    EXPECT_EQ(toast.text(), QStringLiteral("second"));
-    // The first timer fires at ~1000 ms and must leave "second" alone.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, 5000));
-    EXPECT_GE(clock.elapsed(), secondAt + 980);
-}
-
-TEST_F(ToastTest, SameTextTwiceIsClearedByTheEarlierTimer)
-{
-    QElapsedTimer clock;
-    clock.start();
-    toast.flash(QStringLiteral("same"));
-    QTest::qWait(500);
-    const qint64 secondAt = clock.elapsed();
-    toast.flash(QStringLiteral("same"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, 5000));
-    EXPECT_LT(clock.elapsed(), secondAt + 1000) << "cleared by the first timer, before the second's ran out";
+    // The limit only ends a test whose toast never clears.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast.isVisible(); }, 60000));
 }
 
 // Settings that cannot be saved are news the user must hear, even when a background thread
@@ -70,13 +131,16 @@ TEST_F(ToastTest, ShowsOnceThatSettingsCannotBeSaved)
     std::ofstream(dir / "sub") << "a file where the folder should be";
     KorvanaLocalDefaultsStore store(dir / "sub" / "defaults.sqlite3");
     toast.showCannotSaveNoticeOf(store);
+    ManualClock clock;  // stays shown until the test has counted
+    toast.setScheduler(clock.scheduler());
     int shown = 0;
     QObject::connect(&toast, &KorvanaToast::textChanged, [&] { shown += toast.isVisible() ? 1 : 0; });
     std::thread([&] { EXPECT_FALSE(store.setData("k", "v")); }).join();
     EXPECT_FALSE(store.setData("k", "w"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast.isVisible(); }, 60000));
     EXPECT_TRUE(toast.text().startsWith(QStringLiteral("Settings cannot be saved: "))) << toast.text().toStdString();
-    QTest::qWait(100);
+    // Both writes have returned, so whatever they queued for the toast is queued by now.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(shown, 1);
 }
 
