@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A loopback HTTP server for the live-ops catalog tests.
 
-GET /catalog?kind=K&status=N&delay=S&title=T answers with status N after S seconds, the body of
-kind K; with drip=D it sends the headers at once and then the body one byte every D seconds. Prints the port on its first line, then serves until stdin closes.
+GET /catalog?kind=K&status=N&title=T answers with status N and the body of kind K. With
+hold=NAME it answers only once the line "release NAME" has come on stdin (with trickle=1 it sends
+the headers at once and holds back the body). With drip=D it sends the headers at once and then
+the body one byte every D seconds; with endless=1 as well, the bytes never end. Prints the port
+on its first line, then serves until stdin closes.
 """
 import json
 import sys
@@ -43,46 +46,53 @@ def body(kind, title):
     return ""
 
 
+gates = {}
+gates_lock = threading.Lock()
+
+
+def gate(name):
+    with gates_lock:
+        return gates.setdefault(name, threading.Event())
+
+
 class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         query = parse_qs(urlparse(self.path).query)
         get = lambda k, d: query.get(k, [d])[0]
         status = int(get("status", "200"))
-        delay = float(get("delay", "0"))
+        hold = get("hold", "")
         payload = body(get("kind", "valid"), get("title", "Spring Season")).encode()
         drip = float(get("drip", "0"))
-        if drip > 0:
-            self.send_response(status)
-            self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(payload)))
-            self.end_headers()
-            try:
-                for i in range(len(payload)):
-                    self.wfile.write(payload[i:i + 1])
-                    self.wfile.flush()
-                    time.sleep(drip)
-            except (BrokenPipeError, ConnectionResetError):
-                pass
-            self.close_connection = True
-            return
-        if get("trickle", "0") == "1":
-            # Headers at once, then the body only after the delay.
-            self.send_response(status)
-            self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(payload)))
-            self.end_headers()
-            self.wfile.flush()
-            time.sleep(delay)
-        else:
-            time.sleep(delay)
-            self.send_response(status)
-            self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(payload)))
-            self.end_headers()
+        endless = get("endless", "0") == "1"
         try:
+            if drip > 0:
+                self.send_head(status, len(payload) if not endless else 1 << 30)
+                i = 0
+                while endless or i < len(payload):
+                    self.wfile.write(payload[i:i + 1] if i < len(payload) else b" ")
+                    self.wfile.flush()
+                    i += 1
+                    time.sleep(drip)
+                self.close_connection = True
+                return
+            if get("trickle", "0") == "1":
+                self.send_head(status, len(payload))
+                self.wfile.flush()
+                if hold:
+                    gate(hold).wait()
+            else:
+                if hold:
+                    gate(hold).wait()
+                self.send_head(status, len(payload))
             self.wfile.write(payload)
         except (BrokenPipeError, ConnectionResetError):
-            pass
+            self.close_connection = True
+
+    def send_head(self, status, length):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(length))
+        self.end_headers()
 
     def log_message(self, *args):
         pass
@@ -93,7 +103,10 @@ def main():
     server.daemon_threads = True
     print(server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    sys.stdin.read()
+    for line in sys.stdin:
+        words = line.split()
+        if len(words) == 2 and words[0] == "release":
+            gate(words[1]).set()
     server.shutdown()
 
 

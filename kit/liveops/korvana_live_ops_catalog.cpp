@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace korvana {
 
 namespace {
-constexpr int kTimeoutMs = 4000;
-
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -71,17 +71,22 @@ QUrl KorvanaLiveOpsCatalog::defaultEndpoint() const
     return QUrl(QStringLiteral("https://") + QString::fromStdString(settingValue(KorvanaSetting::webHubHost)) + QStringLiteral("/api/liveops-catalog.json"));
 }
 
+void KorvanaLiveOpsCatalog::setTimeoutMs(int ms)
+{
+    m_timeoutMs = std::max(ms, 1);
+}
+
 void KorvanaLiveOpsCatalog::refreshFromCloudflare(const QUrl& endpoint)
 {
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(endpoint);
     // The transfer timeout counts from the last byte that moved, so a server that drips a byte
-    // now and then would hold the request open for ever; the timer ends it 4 s after it
-    // started, whatever has arrived by then.
-    request.setTransferTimeout(kTimeoutMs);
+    // now and then would hold the request open for ever; the timer ends it when the whole
+    // time is up, whatever has arrived by then.
+    request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_network->get(request);
-    QTimer::singleShot(kTimeoutMs, reply, [reply] {
+    QTimer::singleShot(m_timeoutMs, reply, [reply] {
         if (reply->isRunning())
             reply->abort();
     });

@@ -50,9 +50,15 @@ public:
     // "https://" + the web hub host setting + "/api/liveops-catalog.json".
     QUrl defaultEndpoint() const;
 
-    // GET that ends 4 s after it started, however the server answers; applied only for status 200 with a payload that decodes and has
-    // drops. Overlapping refreshes are all applied in the order they complete.
+    // GET that ends timeoutMs() after it started, however the server answers; applied only for
+    // status 200 with a payload that decodes and has drops. Overlapping refreshes are all
+    // applied in the order they complete.
     Q_INVOKABLE void refreshFromCloudflare(const QUrl& endpoint);
+
+    static constexpr int kDefaultTimeoutMs = 4000;
+    int timeoutMs() const { return m_timeoutMs; }
+    // For refreshes started from now on; at least 1 ms.
+    void setTimeoutMs(int ms);
 
     // Bodies larger than this are abandoned: no real catalog comes near it.
     static constexpr qint64 kMaxBodyBytes = 1 << 20;
@@ -69,6 +75,7 @@ private:
     std::string m_seasonTitle;
     std::vector<LiveOpsFeaturedDrop> m_drops;
     QNetworkAccessManager* m_network = nullptr;
+    int m_timeoutMs = kDefaultTimeoutMs;
 };
 
 }  // namespace korvana

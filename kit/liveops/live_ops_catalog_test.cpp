@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +51,7 @@ TEST(KorvanaLiveOpsCatalog, StartsWithTheBuiltInSeason)
     EXPECT_EQ(catalog.drops()[1].title, "Midnight Atmos Acoustics");
     EXPECT_EQ(catalog.drops()[2].priceLabel, "Free Seasonal Drop");
     EXPECT_EQ(catalog.defaultEndpoint(), QUrl(QStringLiteral("https://hub.korvana.studio/api/liveops-catalog.json")));
+    EXPECT_EQ(catalog.timeoutMs(), 4000);
     EXPECT_EQ(&KorvanaLiveOpsCatalog::shared(), &KorvanaLiveOpsCatalog::shared());
 }
 
@@ -84,9 +84,12 @@ protected:
         return QUrl(QStringLiteral("http://127.0.0.1:%1/catalog?%2").arg(port).arg(query));
     }
 
-    // Runs one refresh and waits for it to end; returns whether it was applied.
-    bool refresh(KorvanaLiveOpsCatalog& catalog, const QString& query, int waitMs = 15000)
+    // Runs one refresh and waits for it to end; returns whether it was applied. The catalog's
+    // time limit is lifted for it: these answers come at once, however long a loaded machine
+    // takes to deliver them.
+    bool refresh(KorvanaLiveOpsCatalog& catalog, const QString& query, int waitMs = 120000)
     {
+        catalog.setTimeoutMs(waitMs);
         QSignalSpy done(&catalog, &KorvanaLiveOpsCatalog::refreshFinished);
         catalog.refreshFromCloudflare(url(query));
         EXPECT_TRUE(done.wait(waitMs)) << query.toStdString();
@@ -148,31 +151,37 @@ TEST_F(CatalogServer, MarkupIsKeptAsPlainText)
     EXPECT_EQ(catalog.drops()[0].subtitle, "<script>alert(1)</script>");
 }
 
-TEST_F(CatalogServer, SlowAnswerTimesOutWithoutBlocking)
+// Servers that never finish their answer: only the catalog's own time limit ends the refresh,
+// which then leaves the season it had. The limits of the waits only end a test that hangs.
+TEST_F(CatalogServer, AnswerThatNeverEndsKeepsTheSeason)
 {
-    // Silent, silent after the headers, and a byte every half second (never idle for long).
-    for (const char* query : {"delay=5&title=Late", "delay=5&trickle=1&title=Late", "drip=0.5&title=Late"}) {
+    // Silent, silent after the headers, and a byte every 50 ms for ever (never idle for long).
+    for (const char* query : {"hold=never&title=Late", "hold=never&trickle=1&title=Late", "drip=0.05&endless=1"}) {
+        SCOPED_TRACE(query);
         KorvanaLiveOpsCatalog catalog;
+        ASSERT_TRUE(refresh(catalog, QStringLiteral("kind=one&title=Before")));
+        catalog.setTimeoutMs(1000);  // keeps the test short; the outcome does not depend on it
         QSignalSpy done(&catalog, &KorvanaLiveOpsCatalog::refreshFinished);
-        QElapsedTimer clock;
-        clock.start();
         catalog.refreshFromCloudflare(url(QString::fromUtf8(query)));
         EXPECT_EQ(done.count(), 0) << "the request runs on the event loop, not inside the call";
-        ASSERT_TRUE(done.wait(15000)) << query;
-        EXPECT_FALSE(done.first().first().toBool()) << query;
-        EXPECT_GE(clock.elapsed(), 3500) << "ended by the 4 s timeout, not at once: " << query;
-        EXPECT_LT(clock.elapsed(), 6000) << "ended 4 s after the start: " << query;
-        EXPECT_EQ(catalog.seasonTitle(), QStringLiteral("Winter Studio Collection")) << query;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 120000));
+        EXPECT_FALSE(done.first().first().toBool());
+        EXPECT_EQ(catalog.seasonTitle(), QStringLiteral("Before"));
+        EXPECT_EQ(catalog.drops().size(), 1u);
     }
 }
 
 TEST_F(CatalogServer, OverlappingRefreshesLastCompletionWins)
 {
     KorvanaLiveOpsCatalog catalog;
+    catalog.setTimeoutMs(600000);  // the held answer must not be cut short on a slow machine
     QSignalSpy done(&catalog, &KorvanaLiveOpsCatalog::refreshFinished);
-    catalog.refreshFromCloudflare(url(QStringLiteral("delay=1.5&title=Started%20First")));
+    catalog.refreshFromCloudflare(url(QStringLiteral("hold=first&title=Started%20First")));
     catalog.refreshFromCloudflare(url(QStringLiteral("title=Started%20Second")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 120000));
+    EXPECT_EQ(catalog.seasonTitle(), QStringLiteral("Started Second"));
+    server->write("release first\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 2; }, 120000));
     EXPECT_EQ(catalog.seasonTitle(), QStringLiteral("Started First"));
 }
 
@@ -181,7 +190,7 @@ TEST_F(CatalogServer, UnreachableHostChangesNothing)
     KorvanaLiveOpsCatalog catalog;
     QSignalSpy done(&catalog, &KorvanaLiveOpsCatalog::refreshFinished);
     catalog.refreshFromCloudflare(QUrl(QStringLiteral("http://127.0.0.1:1/catalog")));
-    ASSERT_TRUE(done.wait(15000));
+    ASSERT_TRUE(done.wait(120000));
     EXPECT_FALSE(done.first().first().toBool());
     EXPECT_EQ(catalog.drops().size(), 3u);
 }
