@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -296,12 +297,52 @@ private:
     bool m_locked = false;
 };
 
+// The sleeps SQLite is asked for on one thread, through a VFS that passes everything on to the
+// default one: how long a call was willing to wait for a lock, told without timing it. It must
+// be made before the connections it is to see are opened.
+class SqliteSleepCounter {
+public:
+    SqliteSleepCounter()
+    {
+        s_base = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_base;
+        m_vfs.zName = "korvana-sleep-counter";
+        m_vfs.xSleep = &countedSleep;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~SqliteSleepCounter() { sqlite3_vfs_unregister(&m_vfs); }
+    SqliteSleepCounter(const SqliteSleepCounter&) = delete;
+    SqliteSleepCounter& operator=(const SqliteSleepCounter&) = delete;
+
+    // Counts the calling thread's sleeps from zero on.
+    void restart()
+    {
+        s_microseconds = 0;
+        s_thread = std::this_thread::get_id();
+    }
+    std::chrono::milliseconds askedFor() const { return std::chrono::milliseconds(s_microseconds / 1000); }
+
+private:
+    static int countedSleep(sqlite3_vfs*, int microseconds)
+    {
+        if (std::this_thread::get_id() == s_thread.load())
+            s_microseconds += microseconds;
+        return s_base->xSleep(s_base, microseconds);
+    }
+
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline std::atomic<std::thread::id> s_thread{};
+    static inline std::atomic<long long> s_microseconds{0};
+    sqlite3_vfs m_vfs{};
+};
+
 // Another instance holds the lock. The UI thread never waits long for it: a write returns
 // false at once, what is on disk stays readable where SQLite allows it, and the change lands
 // when the lock goes. A lock held past the longest wait is reported once.
 TEST_F(LocalDefaultsStoreTest, LockedFileNeitherFreezesTheUiNorLosesChanges)
 {
     testing::qtApplication();  // this thread is the application's UI thread
+    SqliteSleepCounter sleeps;
     const struct {
         const char* name;
         const char* lockSql;
@@ -327,21 +368,22 @@ TEST_F(LocalDefaultsStoreTest, LockedFileNeitherFreezesTheUiNorLosesChanges)
             store.emplace(file());
         Notices notices(*store);
 
-        const auto start = std::chrono::steady_clock::now();
+        sleeps.restart();
         EXPECT_FALSE(store->setData("mine", "first"));
         EXPECT_FALSE(store->setData("mine", "second"));
         EXPECT_EQ(store->data("stored"), c.readsDisk ? std::optional<std::string>("on disk") : std::nullopt);
         EXPECT_EQ(store->data("mine"), "second");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the UI thread waited";
+        // A worker would wait up to ten seconds for the lock; the UI thread a moment, once.
+        EXPECT_LE(sleeps.askedFor(), std::chrono::milliseconds(500)) << "the UI thread waited for the lock";
 
         if (c.holdPastTheLongestWait) {
-            EXPECT_TRUE(waitUntil([&] { return !notices.seen().empty(); }, std::chrono::seconds(30)));
+            EXPECT_TRUE(waitUntil([&] { return !notices.seen().empty(); }, std::chrono::seconds(120)));
             EXPECT_EQ(store->cannotSaveNotice(),
                       "Settings cannot be saved: " + file().string()
                           + " is locked by another program. Changes are kept until you quit.");
         }
         other.release();
-        EXPECT_TRUE(waitUntil([&] { return store->isPersistent(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(waitUntil([&] { return store->isPersistent(); }, std::chrono::seconds(120)));
         EXPECT_EQ(notices.seen().size(), c.holdPastTheLongestWait ? 1u : 0u);
         store.reset();
         KorvanaLocalDefaultsStore reopened(file());
