@@ -39,7 +39,12 @@ constexpr std::string_view kLegacyTemporaryPrefix = ".korvana-tmp-";
 constexpr std::size_t kMaxFileName = 255;
 constexpr auto kStaleTemporaryAge = std::chrono::hours(1);
 // An update holds the folder's lock for one read and one write; longer means a stuck writer.
-constexpr auto kUpdateLockWait = std::chrono::seconds(5);
+// A worker thread waits that long for its turn, the UI thread only a moment; a change that did
+// not get its turn is retried in the background, first soon, then at most this far apart.
+constexpr auto kUpdateLockWait = std::chrono::milliseconds(5000);
+constexpr auto kUiLockWait = std::chrono::milliseconds(100);
+constexpr auto kFirstRetryPause = std::chrono::milliseconds(2);
+constexpr auto kLongestRetryPause = std::chrono::milliseconds(250);
 
 bool processIsGone(pid_t pid)
 {
@@ -149,6 +154,53 @@ std::string temporaryName()
     return std::to_string(::getpid()) + "-" + std::to_string(++counter) + std::string(kTemporarySuffix);
 }
 
+bool onUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Takes the exclusive lock on an open folder, trying for at most `wait`.
+bool lockFolder(int folder, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The bytes of one value file as the folder holds them; nothing when there is no regular file
+// or it is too large.
+std::optional<std::string> readValueFile(const std::filesystem::path& path)
+{
+    // Only a regular file holds a value. A FIFO would block the open until a writer came (and
+    // a device could be anything), so the open never waits and never follows a link; what it
+    // finds is checked before a byte is read.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || static_cast<std::uintmax_t>(info.st_size) > KorvanaCloudFolderStore::kMaxValueBytes)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > KorvanaCloudFolderStore::kMaxValueBytes)  // grew while we read
+            return std::nullopt;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 KorvanaCloudFolderStore::KorvanaCloudFolderStore(std::filesystem::path folder, QObject* parent)
@@ -173,6 +225,15 @@ KorvanaCloudFolderStore::KorvanaCloudFolderStore(std::filesystem::path folder, Q
 
 KorvanaCloudFolderStore::~KorvanaCloudFolderStore()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_retrier.joinable())
+        m_retrier.join();
+    if (hasPendingChanges())
+        landPending(kUpdateLockWait);
     delete m_notifier;  // before the descriptor it listens on
     if (m_inotify >= 0)
         ::close(m_inotify);
@@ -182,8 +243,16 @@ KorvanaCloudFolderStore& KorvanaCloudFolderStore::shared()
 {
     // Lives until the process ends: it is a QObject and must not be torn down after the
     // application object during static destruction.
-    static KorvanaCloudFolderStore* store = new KorvanaCloudFolderStore(
-        cloudFolderFromSetting(KorvanaLocalDefaultsStore::shared()));
+    static KorvanaCloudFolderStore* store = [] {
+        auto* created = new KorvanaCloudFolderStore(cloudFolderFromSetting(KorvanaLocalDefaultsStore::shared()));
+        // It is never destroyed: what still waits for the folder's turn gets its last chance
+        // when the application quits.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            connect(app, &QCoreApplication::aboutToQuit, created,
+                    [created] { created->waitForPendingChanges(kUpdateLockWait); });
+        }
+        return created;
+    }();
     return *store;
 }
 
@@ -245,29 +314,19 @@ std::optional<std::string> KorvanaCloudFolderStore::data(std::string_view key) c
     const std::optional<std::string> name = fileNameForKey(key);
     if (!name)
         return std::nullopt;
-    // Only a regular file holds a value. A FIFO would block the open until a writer came (and
-    // a device could be anything), so the open never waits and never follows a link; what it
-    // finds is checked before a byte is read.
-    FileDescriptor file(::open((m_folder / *name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-    struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
-        || static_cast<std::uintmax_t>(info.st_size) > kMaxValueBytes)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxValueBytes)  // grew while we read
-            return std::nullopt;
+    std::unique_lock lock(m_mutex);
+    if (!isPending(*name)) {
+        lock.unlock();
+        return readValueFile(m_folder / *name);
     }
-    return bytes;
+    // Read and applied under the lock: a change that lands meanwhile is either in the file or
+    // still in the queue, never in both.
+    std::optional<std::string> value = readValueFile(m_folder / *name);
+    for (const PendingChange& pending : m_pending) {
+        if (pending.fileName == *name)
+            value = pending.change(value);
+    }
+    return value;
 }
 
 bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view bytes)
@@ -275,6 +334,36 @@ bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view byt
     const std::optional<std::string> name = fileNameForKey(key);
     if (!name || bytes.size() > kMaxValueBytes)
         return false;
+    {
+        std::unique_lock lock(m_mutex);
+        if (isPending(*name)) {
+            lock.unlock();
+            return update(key, [value = std::string(bytes)](const std::optional<std::string>&) {
+                return std::optional<std::string>(value);
+            });
+        }
+    }
+    return writeFile(*name, bytes, false) == Written::durable;
+}
+
+bool KorvanaCloudFolderStore::remove(std::string_view key)
+{
+    const std::optional<std::string> name = fileNameForKey(key);
+    if (!name)
+        return false;
+    {
+        std::unique_lock lock(m_mutex);
+        if (isPending(*name)) {
+            lock.unlock();
+            return update(key, [](const std::optional<std::string>&) { return std::optional<std::string>(); });
+        }
+    }
+    return removeFile(*name, false) == Written::durable;
+}
+
+KorvanaCloudFolderStore::Written KorvanaCloudFolderStore::writeFile(const std::string& name, std::string_view bytes,
+                                                                    bool landsFront)
+{
     std::filesystem::path staging;
     {
         std::lock_guard lock(m_mutex);
@@ -293,79 +382,173 @@ bool KorvanaCloudFolderStore::setData(std::string_view key, std::string_view byt
         }
         FileDescriptor file(fd);
         if (file.get() < 0)
-            return false;
+            return Written::no;
         // A value replaced keeps the mode its file had (the user or a sync engine may have set it).
         struct stat replaced {};
-        if (::stat((m_folder / *name).c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        if (::stat((m_folder / name).c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
             ::fchmod(file.get(), replaced.st_mode & 07777);
         struct stat written {};
         if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0
             || !file.close()) {
             ::unlink(temporary.c_str());
-            return false;
+            return Written::no;
         }
-        std::lock_guard lock(m_mutex);
-        if (::rename(temporary.c_str(), (m_folder / *name).c_str()) != 0) {
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            // The cloud folder moved to another filesystem (a mount): stage inside it from now on.
-            if (error == EXDEV && attempt == 0) {
-                m_staging = staging = m_folder / kStagingInsideFolder;
-                continue;
+        {
+            std::lock_guard lock(m_mutex);
+            if (::rename(temporary.c_str(), (m_folder / name).c_str()) != 0) {
+                const int error = errno;
+                ::unlink(temporary.c_str());
+                // The cloud folder moved to another filesystem (a mount): stage inside it from now on.
+                if (error == EXDEV && attempt == 0) {
+                    m_staging = staging = m_folder / kStagingInsideFolder;
+                    continue;
+                }
+                return Written::no;
             }
-            return false;
+            recordOwnChange(name, written.st_ino);
+            if (landsFront)
+                dropFront();
         }
+        // The folder entry is flushed outside the lock: readers never wait for the disk.
         const bool durable = syncDirectory(m_folder);
-        m_entriesPending = !durable;
-        recordOwnChange(*name, written.st_ino);
-        return durable;
+        std::lock_guard lock(m_mutex);
+        m_entriesPending = m_entriesPending || !durable;
+        return durable ? Written::durable : Written::inPlace;
     }
-    return false;
+    return Written::no;
 }
 
-bool KorvanaCloudFolderStore::remove(std::string_view key)
+KorvanaCloudFolderStore::Written KorvanaCloudFolderStore::removeFile(const std::string& name, bool landsFront)
 {
-    const std::optional<std::string> name = fileNameForKey(key);
-    if (!name)
-        return false;
-    std::lock_guard lock(m_mutex);
-    if (::unlink((m_folder / *name).c_str()) != 0 && errno != ENOENT)
-        return false;
-    m_known.erase(*name);
+    {
+        std::lock_guard lock(m_mutex);
+        if (::unlink((m_folder / name).c_str()) != 0 && errno != ENOENT)
+            return Written::no;
+        m_known.erase(name);
+        if (landsFront)
+            dropFront();
+    }
     const bool durable = syncDirectory(m_folder);
-    m_entriesPending = !durable;
-    return durable;
+    std::lock_guard lock(m_mutex);
+    m_entriesPending = m_entriesPending || !durable;
+    return durable ? Written::durable : Written::inPlace;
+}
+
+bool KorvanaCloudFolderStore::isPending(const std::string& fileName) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(),
+                       [&](const PendingChange& pending) { return pending.fileName == fileName; });
+}
+
+void KorvanaCloudFolderStore::dropFront()
+{
+    m_pending.pop_front();
+    if (m_pending.empty())
+        m_settled.notify_all();
 }
 
 bool KorvanaCloudFolderStore::update(std::string_view key, const Change& change)
 {
-    if (!fileNameForKey(key))
+    const std::optional<std::string> name = fileNameForKey(key);
+    if (!name)
         return false;
+    bool othersWait = false;
+    {
+        std::lock_guard lock(m_mutex);
+        othersWait = !m_pending.empty();
+        m_pending.push_back({*name, change});
+    }
+    // Behind changes that already wait, this one would only land after them: one look at the
+    // lock, and the background thread takes it from there.
+    const std::chrono::milliseconds wait =
+        othersWait ? std::chrono::milliseconds(0) : onUiThread() ? kUiLockWait : kUpdateLockWait;
+    if (landPending(wait))
+        return true;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pending.empty())
+            return false;  // landed by another thread, not known to be durable
+        if (!m_retrier.joinable() && !m_stopping)
+            m_retrier = std::thread([this] { retryPending(); });
+    }
+    m_wake.notify_all();
+    return false;
+}
+
+bool KorvanaCloudFolderStore::landPending(std::chrono::milliseconds wait)
+{
     // flock on the folder itself: every process using this folder on this machine finds the
     // same lock whatever its data folder, and the lock goes with the descriptor when a process
     // dies. Sync engines do not take it, and need not: they only ever rename whole files in.
+    // Each descriptor is a lock of its own, so threads of this process take turns as well.
     makePrivateFolder(m_folder);
     FileDescriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
+    if (folder.get() < 0 || !lockFolder(folder.get(), wait))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + kUpdateLockWait;
-    while (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline)
+    bool durable = true;
+    for (;;) {
+        // Only the holder of the lock takes changes off the front, so the front stays this
+        // one until it is written.
+        PendingChange front;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_pending.empty())
+                return durable;
+            front = m_pending.front();
+        }
+        const std::optional<std::string> next = front.change(readValueFile(m_folder / front.fileName));
+        if (next && next->size() > kMaxValueBytes) {
+            std::lock_guard lock(m_mutex);
+            dropFront();  // can never be written; it must not hold up the changes behind it
+            durable = false;
+            continue;
+        }
+        const Written written = next ? writeFile(front.fileName, *next, true) : removeFile(front.fileName, true);
+        if (written == Written::no)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        durable = durable && written == Written::durable;
     }
-    const std::optional<std::string> next = change(data(key));
-    return next ? setData(key, *next) : remove(key);
+}
+
+void KorvanaCloudFolderStore::retryPending()
+{
+    auto pause = kFirstRetryPause;
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (m_pending.empty()) {
+            pause = kFirstRetryPause;
+            m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+            continue;
+        }
+        lock.unlock();
+        landPending(std::chrono::milliseconds(0));
+        lock.lock();
+        if (m_pending.empty())
+            continue;
+        m_wake.wait_for(lock, pause, [this] { return m_stopping.load(); });
+        pause = std::min<std::chrono::milliseconds>(pause * 2, kLongestRetryPause);
+    }
+}
+
+bool KorvanaCloudFolderStore::hasPendingChanges() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_pending.empty();
+}
+
+bool KorvanaCloudFolderStore::waitForPendingChanges(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_settled.wait_for(lock, limit, [this] { return m_pending.empty(); });
 }
 
 bool KorvanaCloudFolderStore::synchronize()
 {
     // Each change already flushed its folder entry; only one whose flush failed is left to do.
     std::lock_guard lock(m_mutex);
-    if (!m_entriesPending)
-        return true;
-    m_entriesPending = !syncDirectory(m_folder);
-    return !m_entriesPending;
+    if (m_entriesPending)
+        m_entriesPending = !syncDirectory(m_folder);
+    return !m_entriesPending && m_pending.empty();
 }
 
 std::filesystem::path KorvanaCloudFolderStore::stagingFolder() const

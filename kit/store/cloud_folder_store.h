@@ -9,6 +9,11 @@
 // name, so no key can name a file outside the folder. When the folder changes under us (another device's data
 // arriving), changedExternally() names the keys that changed; our own writes are not reported.
 //
+// Updates take turns on the folder with every other process. One that cannot have its turn at
+// once (another process holds it) is kept and retried by a background thread until it lands,
+// applied then to what the folder holds at that moment; meanwhile reads through this object
+// already see it. The application's UI thread never waits more than a moment for its turn.
+//
 //   auto& cloud = korvana::KorvanaCloudFolderStore::shared();   // ~/.local/share/korvana/cloud-kv
 //   QObject::connect(&cloud, &korvana::KorvanaCloudFolderStore::changedExternally,
 //                    [](const QStringList& keys) { reload(keys); });
@@ -23,10 +28,15 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 class QFileSystemWatcher;
@@ -45,6 +55,7 @@ public:
     // Uses (and creates, private to the user) the folder. Changes are watched when a
     // QCoreApplication exists, else from the first startWatching() call.
     explicit KorvanaCloudFolderStore(std::filesystem::path folder, QObject* parent = nullptr);
+    // Changes still waiting for their turn get a last one, waited for as on a worker thread.
     ~KorvanaCloudFolderStore() override;
 
     // The process-wide store in the folder named by the cloudFolder setting of the shared
@@ -59,14 +70,26 @@ public:
     // The inverse; nothing for names that no key maps to (temporary and foreign files).
     static std::optional<std::string> keyForFileName(std::string_view name);
 
+    // What the folder holds, with the changes of this object that wait for their turn applied.
     std::optional<std::string> data(std::string_view key) const override;
+    // Waits behind the changes of the same key that are still to land.
     bool setData(std::string_view key, std::string_view bytes) override;
     bool remove(std::string_view key) override;
+    // Settles the folder entries; false while changes are still to land.
     bool synchronize() override;
     // Updates on this machine take turns on the folder (an advisory lock on it), so no other
-    // update, in this process or another, comes between the read and the write. Waits at most
-    // a few seconds for the turn; false when it did not come.
+    // update, in this process or another, comes between the read and the write. The UI thread
+    // waits a moment for the turn, other threads a few seconds, and none when earlier changes
+    // are already waiting; a change that did not get its turn returns false and lands later
+    // (or when the store is destroyed). change may run more than once (reads apply it until it
+    // lands) and must not call back into this store. A result over kMaxValueBytes is dropped.
     bool update(std::string_view key, const Change& change) override;
+
+    // Whether some changes have not landed in the folder yet.
+    bool hasPendingChanges() const;
+    // Waits until every change made so far has landed (or been dropped), at most limit; true
+    // when they have.
+    bool waitForPendingChanges(std::chrono::milliseconds limit) const;
 
     const std::filesystem::path& folder() const { return m_folder; }
     // Where temporary files are written: korvanaDataDirectory() / "cloud-kv-staging" when that
@@ -103,6 +126,23 @@ private:
     // With m_mutex held. ownInode: the inode this object wrote, when known.
     void recordOwnChange(const std::string& fileName, ino_t ownInode = 0);
 
+    struct PendingChange {
+        std::string fileName;
+        Change change;
+    };
+    enum class Written { no, inPlace, durable };
+    // Puts bytes in place of the file / removes it. landsFront: the write is the oldest pending
+    // change, which leaves the queue the moment the folder holds it.
+    Written writeFile(const std::string& fileName, std::string_view bytes, bool landsFront);
+    Written removeFile(const std::string& fileName, bool landsFront);
+    // With m_mutex held.
+    bool isPending(const std::string& fileName) const;
+    void dropFront();
+    // Takes the folder's turn (waiting at most `wait`) and lands the pending changes in order.
+    // True when all landed and are durable.
+    bool landPending(std::chrono::milliseconds wait);
+    void retryPending();
+
     std::filesystem::path m_folder;
     mutable std::mutex m_mutex;
     std::filesystem::path m_staging;  // where temporary files are written
@@ -114,6 +154,12 @@ private:
     int m_folderWatch = -1;
     QSocketNotifier* m_notifier = nullptr;
     QFileSystemWatcher* m_fallbackWatcher = nullptr;  // when inotify is not available
+
+    std::deque<PendingChange> m_pending;  // with m_mutex; changes still to land, oldest first
+    mutable std::condition_variable m_settled;  // m_pending became empty
+    std::condition_variable m_wake;  // for the retrying thread
+    std::atomic<bool> m_stopping{false};
+    std::thread m_retrier;  // started with the first change that had to wait
 };
 
 }  // namespace korvana

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/cloud_folder_store.h"
 
+#include "core/testing/folder_lock_holder.h"
 #include "core/testing/qt_application.h"
 #include "core/testing/scratch_directory.h"
 
@@ -23,6 +24,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace korvana {
 namespace {
@@ -147,7 +149,8 @@ TEST_F(CloudFolderStoreTest, AnythingButARegularFileReadsAsAbsent)
     fs::create_directory(folder() / "dir");
     for (const char* key : {"fifo", "link-to-fifo", "link-to-plain", "dangling", "dir"}) {
         auto read = std::async(std::launch::async, [&store, key] { return store.data(key); });
-        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A read that opened the FIFO blocks for good; the limit only turns that into a failure.
+        if (read.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
             // Release the blocked reader so the test can end.
             const int writer = ::open((folder() / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
             ADD_FAILURE() << key << ": reading blocked";
@@ -215,9 +218,21 @@ TEST_F(CloudFolderStoreTest, KilledWriterLeavesNothingInTheFolder)
                 store.setData("k", value);
         }
         ASSERT_GT(writer, 0);
-        for (int i = 0; i < 500 && !fs::exists(folder() / "k"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(7 * round + 3));
+        // Killed after a few more complete writes each round, so it dies at varying points of
+        // a write. The limit only ends a test whose writer never writes.
+        const auto inodeOfValue = [&] {
+            struct stat st {};
+            return ::stat((folder() / "k").c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        ino_t seen = 0;
+        for (int replaced = 0; replaced <= round && std::chrono::steady_clock::now() < limit;) {
+            if (const ino_t now = inodeOfValue(); now != 0 && now != seen) {
+                seen = now;
+                ++replaced;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ::kill(writer, SIGKILL);
         ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
 
@@ -225,6 +240,94 @@ TEST_F(CloudFolderStoreTest, KilledWriterLeavesNothingInTheFolder)
         KorvanaCloudFolderStore reopened(folder());
         EXPECT_EQ(reopened.data("k"), value);
         EXPECT_TRUE(fs::is_empty(reopened.stagingFolder())) << round;
+    }
+}
+
+KorvanaKeyValueStore::Change appending(std::string suffix)
+{
+    return [suffix](const std::optional<std::string>& stored) { return std::optional<std::string>(stored.value_or("") + suffix); };
+}
+
+// Another instance holds the folder's lock for a long time. Updates from the UI thread return
+// without their turn, reads through the store see them at once, and they land in order once the
+// lock is free, applied to what the other instance left. Plain writes of the same key queue up
+// behind them; other keys are written at once. The waits' limits only end a test that hangs.
+TEST_F(CloudFolderStoreTest, UpdatesThatFindTheFolderLockedLandOnceItIsFree)
+{
+    testing::qtApplication();  // this thread is the application's UI thread
+    KorvanaCloudFolderStore store(folder());
+    KorvanaCloudFolderStore other(folder());  // the other instance
+    ASSERT_TRUE(store.setData("k", "base"));
+    ASSERT_TRUE(store.setData("s", "base"));
+    {
+        testing::FolderLockHolder lock(folder());
+        ASSERT_TRUE(lock.locked());
+        EXPECT_FALSE(store.update("k", appending("+1")));
+        EXPECT_FALSE(store.update("k", appending("+2")));
+        EXPECT_FALSE(store.update("s", appending("+1")));
+        EXPECT_FALSE(store.setData("s", "replaced"));
+        EXPECT_FALSE(store.update("gone", appending("mine")));
+        EXPECT_FALSE(store.remove("gone"));
+        EXPECT_TRUE(store.setData("free", "written at once"));
+        EXPECT_TRUE(store.hasPendingChanges());
+        EXPECT_FALSE(store.synchronize());
+        EXPECT_EQ(store.data("k"), "base+1+2");
+        EXPECT_EQ(store.data("s"), "replaced");
+        EXPECT_EQ(store.data("gone"), std::nullopt);
+        EXPECT_EQ(other.data("k"), "base");
+        EXPECT_EQ(other.data("free"), "written at once");
+        // What the other instance writes in its turn.
+        ASSERT_TRUE(other.setData("k", "theirs"));
+        ASSERT_TRUE(other.setData("gone", "theirs"));
+    }
+    ASSERT_TRUE(store.waitForPendingChanges(std::chrono::minutes(2)));
+    EXPECT_FALSE(store.hasPendingChanges());
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_EQ(other.data("k"), "theirs+1+2");
+    EXPECT_EQ(other.data("s"), "replaced");
+    EXPECT_EQ(other.data("gone"), std::nullopt);
+    EXPECT_EQ(store.data("k"), "theirs+1+2");
+    EXPECT_TRUE(store.update("k", appending("+3")));  // the turn comes at once again
+    EXPECT_EQ(other.data("k"), "theirs+1+2+3");
+}
+
+// Updates from threads that are not the UI thread wait for the turn and so all land, in
+// whatever order they take it; none is lost or applied twice.
+TEST_F(CloudFolderStoreTest, UpdatesFromManyThreadsAllLand)
+{
+    KorvanaCloudFolderStore store(folder());
+    KorvanaCloudFolderStore other(folder());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i)
+                (t % 2 ? other : store).update("counter", appending("x"));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(store.waitForPendingChanges(std::chrono::minutes(2)));
+    ASSERT_TRUE(other.waitForPendingChanges(std::chrono::minutes(2)));
+    EXPECT_EQ(store.data("counter"), std::string(40, 'x'));
+}
+
+// A store that goes while its changes wait for the lock: its background thread may be in the
+// middle of a round or between two, and whichever lands them, none is lost and nothing of the
+// store is used after it is gone.
+TEST_F(CloudFolderStoreTest, StoreDestroyedWithWaitingChangesLandsThem)
+{
+    testing::qtApplication();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string key = "k" + std::to_string(round);
+        auto store = std::make_unique<KorvanaCloudFolderStore>(folder());
+        testing::FolderLockHolder lock(folder());
+        ASSERT_TRUE(lock.locked());
+        EXPECT_FALSE(store->update(key, appending("a")));
+        EXPECT_FALSE(store->update(key, appending("b")));
+        lock.release();
+        store.reset();
+        EXPECT_EQ(KorvanaCloudFolderStore(folder()).data(key), "ab");
     }
 }
 
