@@ -5,8 +5,10 @@
 // and merges the two; every change is merged into that ledger under a lock and then merged, as
 // canonical JSON, into the copy each store holds under "com.korvana.workspace_crdt." + the
 // product's raw value, in one step per store that no other writer (another app instance
-// included) can come between. It does not watch the stores otherwise: what other writers saved
-// arrives with the next change, or by constructing a new one.
+// included) can come between. A store that cannot take its step now (another instance holds
+// it) keeps the merge and makes it later against what it holds then; the change returns at
+// once all the same, with a ledger that already holds it. It does not watch the stores
+// otherwise: what other writers saved arrives with the next change, or by constructing a new one.
 //
 //   korvana::KorvanaCloudWorkspaceSync sync(korvana::KorvanaAppID::sonvaraPro);   // shared stores
 //   sync.saveBlueprint("theater_latest", room);      // stored as a share code, if it is valid

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ledger/korvana_cloud_workspace_sync.h"
 
+#include "core/testing/folder_lock_holder.h"
+#include "core/testing/qt_application.h"
 #include "core/testing/scratch_directory.h"
 #include "share/share_codec.h"
 #include "store/cloud_folder_store.h"
@@ -187,6 +189,48 @@ TEST_F(WorkspaceSyncTest, ConcurrentSavesReachTheStoresInMergeOrder)
         EXPECT_EQ(m_local->data(kKey), final.toJSON()) << round;
         EXPECT_EQ(m_cloud->data(kKey), final.toJSON()) << round;
     }
+}
+
+// Another app instance holds the cloud folder's lock while the user saves on the UI thread:
+// the save returns with the lock still held, the local copy has it at once, and the cloud copy
+// gets it once the lock is free, merged with what the other instance wrote meanwhile (newer
+// stamp wins a shared id, high scores by maximum, ids of either side kept).
+TEST_F(WorkspaceSyncTest, SaveWhileTheCloudFolderIsLockedLandsAfterTheLock)
+{
+    testing::qtApplication();  // this thread is the application's UI thread
+    KorvanaCloudWorkspaceSync sync = makeSync();
+    sync.recordHighScore("laps", 50);
+    const fs::path cloudFolder = m_dir / "cloud-kv";
+    KorvanaCloudFolderStore otherInstance(cloudFolder);
+    Ledger saved;
+    {
+        testing::FolderLockHolder lock(cloudFolder);
+        ASSERT_TRUE(lock.locked());
+        saved = sync.saveBlueprint("theater_latest", room(150));
+        saved = sync.recordHighScore("laps", 60);
+        EXPECT_EQ(savedScreen(saved, "theater_latest"), 150);
+        EXPECT_EQ(savedScreen(*Ledger::fromJSON(m_local->data(kKey).value_or("")), "theater_latest"), 150);
+        const std::optional<Ledger> cloudFileNow = Ledger::fromJSON(otherInstance.data(kKey).value_or(""));
+        ASSERT_TRUE(cloudFileNow.has_value());
+        EXPECT_EQ(savedScreen(*cloudFileNow, "theater_latest"), std::nullopt) << "written past the lock";
+
+        // The other instance's save in its turn: older than ours for the shared id.
+        const Ledger theirs{"com.korvana.sonvarapro", saved.updatedEpochSec - 100,
+                            {{"theater_latest", KorvanaUGCShareCodec::encode(room(120)).shareCode},
+                             {"their_room", KorvanaUGCShareCodec::encode(room(110)).shareCode}},
+                            {{"laps", 90}, {"their_score", 7}},
+                            {{"units", "metric"}}};
+        ASSERT_TRUE(otherInstance.setData(kKey, *theirs.toJSON()));
+    }
+    // The limit only ends a test whose changes never land.
+    ASSERT_TRUE(m_cloud->waitForPendingChanges(std::chrono::minutes(2)));
+    const std::optional<Ledger> landed = Ledger::fromJSON(otherInstance.data(kKey).value_or(""));
+    ASSERT_TRUE(landed.has_value());
+    EXPECT_EQ(savedScreen(*landed, "theater_latest"), 150);
+    EXPECT_EQ(savedScreen(*landed, "their_room"), 110);
+    EXPECT_EQ(landed->highScores, (std::map<std::string, std::int64_t>{{"laps", 90}, {"their_score", 7}}));
+    EXPECT_EQ(landed->preferences.at("units"), "metric");
+    EXPECT_EQ(landed->updatedEpochSec, Ledger::fromJSON(*m_local->data(kKey))->updatedEpochSec);  // ours, the newer
 }
 
 // App instances that loaded the ledger before the others saved, all saving at once into one
