@@ -94,7 +94,8 @@ public:
     Q_INVOKABLE void step(float dt);
 
     // The room as a portable blueprint document. Also saves it in this product's workspace
-    // ledger under "theater_latest", every time.
+    // ledger under "theater_latest", every time, on a background thread (blueprintSaved()
+    // follows).
     korvana::Korvana3DBlueprint makeBlueprint();
     // Takes the screen ("screenIn", clamped to 100...165), the seating ("seatFt", 8...18) and
     // the three switches from a document; whatever it does not carry stays as it is.
@@ -115,8 +116,14 @@ signals:
     void reclinerSpringChanged();
     void throwDistanceChanged();
     void viewingAngleChanged();
+    // A room makeBlueprint() saved is in the workspace ledger (a store that could not take it
+    // yet keeps it and lands it later on its own). One per save, in order, on the application's
+    // thread.
+    void blueprintSaved();
 
 private:
+    void saveAsLatestTheater(const korvana::Korvana3DBlueprint& blueprint);
+
     korvana::KorvanaSoundFab3Foley& foley();
 
     korvana::KorvanaSoundFab3Foley* m_foley = nullptr;  // none: the shared engine, on first use

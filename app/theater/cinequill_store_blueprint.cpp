@@ -5,6 +5,10 @@
 #include "ledger/korvana_cloud_workspace_sync.h"
 #include "suite/korvana_app_id.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +31,21 @@ std::string wholeInches(double inches)
     return std::to_string(static_cast<std::int64_t>(std::fabs(whole)));
 }
 
+// A save reads and writes two stores on disk and may have to wait its turn on the cloud
+// folder; none of that is for the UI thread. One background thread takes the saves in the
+// order they were made, and the application waits for the last of them when it quits.
+QThreadPool& ledgerWriter()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;  // lives for the process, as the stores it writes do
+        created->setMaxThreadCount(1);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, created, [created] { created->waitForDone(); });
+        return created;
+    }();
+    return *pool;
+}
+
 }  // namespace
 
 korvana::Korvana3DBlueprint CinequillStore::makeBlueprint()
@@ -38,11 +57,25 @@ korvana::Korvana3DBlueprint CinequillStore::makeBlueprint()
         {{"screenIn", m_screenDiagonalInches}, {"seatFt", m_seatingDistanceFt}, {"throw", m_throwRatio}},
         {{"blackout", m_blackoutMode}, {"recliners", m_reclinersExtended}, {"atmos", m_showAtmosCones}},
         {});
-    // A fresh sync object reads the stores again, so the save merges into whatever other
-    // instances or devices stored since the last one.
-    korvana::KorvanaCloudWorkspaceSync sync(korvana::KorvanaAppID::sonvaraPro);
-    sync.saveBlueprint("theater_latest", blueprint);
+    saveAsLatestTheater(blueprint);
     return blueprint;
+}
+
+void CinequillStore::saveAsLatestTheater(const korvana::Korvana3DBlueprint& blueprint)
+{
+    ledgerWriter().start([self = QPointer<CinequillStore>(this), blueprint]() mutable {
+        // A fresh sync object reads the stores again, so the save merges into whatever other
+        // instances or devices stored since the last one.
+        korvana::KorvanaCloudWorkspaceSync sync(korvana::KorvanaAppID::sonvaraPro);
+        sync.saveBlueprint("theater_latest", blueprint);
+        // Told on the application's thread, where the store may be checked for being gone.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, [self = std::move(self)] {
+                if (self)
+                    emit self->blueprintSaved();
+            }, Qt::QueuedConnection);
+        }
+    });
 }
 
 void CinequillStore::applyBlueprint(const korvana::Korvana3DBlueprint& blueprint)

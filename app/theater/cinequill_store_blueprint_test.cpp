@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "theater/cinequill_store.h"
 
+#include "core/testing/folder_lock_holder.h"
+#include "core/testing/qt_application.h"
 #include "ledger/korvana_cloud_workspace_sync.h"
 #include "share/share_codec.h"
 #include "store/cloud_folder_store.h"
@@ -10,8 +12,10 @@
 
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <limits>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -67,10 +71,27 @@ int emissions(const std::vector<std::unique_ptr<QSignalSpy>>& spies)
     return total;
 }
 
+// Makes the blueprint and waits until its save has been written; the limit only ends a test
+// whose save never comes back.
+Korvana3DBlueprint makeAndSave(CinequillStore& store)
+{
+    QSignalSpy saved(&store, &CinequillStore::blueprintSaved);
+    Korvana3DBlueprint doc = store.makeBlueprint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 120000));
+    return doc;
+}
+
+korvana::UniversalWorkspaceLedger storedLedger(const korvana::KorvanaKeyValueStore& store)
+{
+    const std::string key = korvana::KorvanaCloudWorkspaceSync::storageKey(korvana::KorvanaAppID::sonvaraPro);
+    return korvana::UniversalWorkspaceLedger::fromJSON(store.data(key).value_or("")).value_or(korvana::UniversalWorkspaceLedger{});
+}
+
 // All the document checks that save live in this one test: the workspace ledger is shared by
 // every test process of this binary.
 TEST(CinequillStoreBlueprint, MakeDescribesTheRoomAndSavesItAsTheLatestTheater)
 {
+    korvana::testing::qtApplication();
     const struct {
         Room room;
         const char* title;
@@ -87,7 +108,7 @@ TEST(CinequillStoreBlueprint, MakeDescribesTheRoomAndSavesItAsTheLatestTheater)
         CinequillStore store;
         setRoom(store, c.room);
         const QString bannerBefore = store.statusBanner();
-        const Korvana3DBlueprint doc = store.makeBlueprint();
+        const Korvana3DBlueprint doc = makeAndSave(store);
         EXPECT_EQ(doc, Korvana3DBlueprint(1, korvana::BlueprintSceneKind::roomLayout, c.title, c.preset,
                                           {{"screenIn", c.room.screen}, {"seatFt", c.room.seat},
                                            {"throw", c.room.throwRatio}},
@@ -118,10 +139,35 @@ TEST(CinequillStoreBlueprint, MakeDescribesTheRoomAndSavesItAsTheLatestTheater)
 
     CinequillStore example;
     setRoom(example, {135, 13.5, 1.38, false, true, true});
-    EXPECT_EQ(korvana::blueprintToJSON(example.makeBlueprint()),
+    EXPECT_EQ(korvana::blueprintToJSON(makeAndSave(example)),
               R"({"flags":{"atmos":true,"blackout":false,"recliners":true},"kind":"roomLayout","nodes":[],)"
               R"("parameters":{"screenIn":135,"seatFt":13.5,"throw":1.38},"presetID":"ambient","schemaVersion":1,)"
               "\"title\":\"Cinequill 135\\\" \xC2\xB7 7.1.4 Atmos\"}");
+}
+
+// Another app instance holds the cloud folder's lock: making the blueprint on the UI thread
+// does not wait for it, and the room reaches the cloud folder once the lock is free.
+TEST(CinequillStoreBlueprint, SaveDoesNotHoldUpTheUiWhileTheCloudFolderIsLocked)
+{
+    korvana::testing::qtApplication();
+    auto& cloud = korvana::KorvanaCloudFolderStore::shared();
+    CinequillStore store;
+    setRoom(store, {142, 14, 1.2, true, false, true});
+    QSignalSpy saved(&store, &CinequillStore::blueprintSaved);
+    std::optional<Korvana3DBlueprint> doc;
+    {
+        korvana::testing::FolderLockHolder otherInstance(cloud.folder());
+        ASSERT_TRUE(otherInstance.locked());
+        doc = store.makeBlueprint();  // returns with the lock still held
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 120000));
+    ASSERT_TRUE(cloud.waitForPendingChanges(std::chrono::minutes(2)));
+    const korvana::KorvanaCloudFolderStore reader(cloud.folder());  // reads the folder's file
+    const auto ledger = storedLedger(reader);
+    ASSERT_TRUE(ledger.savedBlueprintsByID.count("theater_latest"));
+    EXPECT_EQ(korvana::KorvanaUGCShareCodec::decode(ledger.savedBlueprintsByID.at("theater_latest")), *doc);
+    EXPECT_EQ(storedLedger(korvana::KorvanaLocalDefaultsStore::shared()).savedBlueprintsByID.at("theater_latest"),
+              ledger.savedBlueprintsByID.at("theater_latest"));
 }
 
 TEST(CinequillStoreBlueprint, ApplyTakesClampedValuesAndLeavesTheRest)
