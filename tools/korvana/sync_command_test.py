@@ -17,7 +17,9 @@ import zlib
 
 KORVANA = os.environ.get("KORVANA_BIN", "korvana")
 TYPE = "_korvana-sync._tcp"
-WAIT = 30.0
+# Every wait below is for a line, a peer or a process to end; this limit only ends a test that
+# would otherwise hang, so it is far beyond what a loaded machine needs.
+WAIT = 180.0
 
 
 def room_json(title, screen):
@@ -56,18 +58,23 @@ class Process:
     def _pump(self):
         for line in self.proc.stdout:
             self.lines.put(line.decode("utf-8", "replace").rstrip("\n"))
+        self.lines.put(None)  # the output ended
 
     def wait_line(self, predicate):
+        """The first further line that satisfies predicate; fails once the output has ended
+        without one."""
         deadline = time.monotonic() + WAIT
-        while time.monotonic() < deadline:
+        while True:
             try:
-                line = self.lines.get(timeout=0.2)
+                line = self.lines.get(timeout=max(deadline - time.monotonic(), 0))
             except queue.Empty:
-                continue
+                raise AssertionError("no such line within the limit; saw %r" % self.seen)
+            if line is None:
+                self.lines.put(None)
+                raise AssertionError("the output ended without such a line; saw %r" % self.seen)
             self.seen.append(line)
             if predicate(line):
                 return line
-        raise AssertionError("no such line; saw %r" % self.seen)
 
     def stop(self):
         self.proc.terminate()
