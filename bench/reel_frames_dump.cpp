@@ -20,9 +20,9 @@ int main(int argc, char* argv[])
     if (!out || w <= 0 || h <= 0 || frames <= 0)
         return 1;
     std::vector<std::uint8_t> frame(std::size_t(w) * 4 * h);
-    const korvana::ReelFrameDesign design{w, h, {0.08, 0.88, 0.78}, nullptr};
+    const korvana::ReelFramePainter painter({w, h, {0.08, 0.88, 0.78}, nullptr});
     for (int i = 0; i < frames; ++i) {
-        korvana::paintReelFrame(frame.data(), w * 4, design, double(i) / double(std::max(frames, 2) - 1));
+        painter.paint(frame.data(), w * 4, double(i) / double(std::max(frames, 2) - 1));
         std::fwrite(frame.data(), 1, frame.size(), out);
     }
     std::fclose(out);

@@ -133,7 +133,7 @@ ViralClipExportResult exportVerticalReel(const QString& /*title*/, const QString
         return KorvanaViralClipError::pixelBufferPoolMissing();
 
     const SnapshotSurface snapshot(sourceSnapshot);
-    const ReelFrameDesign design{int(width), int(height), accentRGB, snapshot.surface};
+    const ReelFramePainter painter({int(width), int(height), accentRGB, snapshot.surface});
     const double lastIndex = double(std::max<std::int64_t>(frameCount, 2) - 1);
     for (std::int64_t i = 0; i < frameCount; ++i) {
         if (stop.stop_requested())
@@ -145,7 +145,7 @@ ViralClipExportResult exportVerticalReel(const QString& /*title*/, const QString
         HevcFrameBuffer buffer = writer->takeBuffer();
         if (!buffer)
             continue;
-        paintReelFrame(buffer.data, buffer.stride, design, double(i) / lastIndex);
+        painter.paint(buffer.data, buffer.stride, double(i) / lastIndex);
         writer->append(std::move(buffer), i);
     }
     if (const auto error = writer->finish())
