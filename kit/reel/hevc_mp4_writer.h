@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // HevcMp4Writer: an MPEG-4 file with one HEVC video track, fed with BGRA frames taken from the
-// writer's own buffer pool. Frames are converted to the encoder's pixel format and encoded on
-// the writer's own thread, so drawing the next frame overlaps with encoding the last; a short
-// queue between the two tells the producer when to wait.
+// writer's own buffer pool. A frame is converted to the encoder's pixel format as it is
+// appended, on the appending thread, and encoded on the writer's own thread, so drawing and
+// converting the next frames overlap with encoding the last and the encoding thread does
+// nothing but feed the encoder; a short queue between the two tells the producer when to wait.
 //
 //   auto writer = korvana::HevcMp4Writer::create("/tmp/a.mp4", {1080, 1920, 60, 4'800'000});
 //   korvana::HevcFrameBuffer frame = writer->takeBuffer();   // fill frame.data (stride frame.stride)
@@ -61,7 +62,8 @@ public:
     // A buffer of the pool, or an empty one when the pool cannot provide one.
     HevcFrameBuffer takeBuffer();
     bool isReadyForMoreMediaData() const;
-    // Queues the frame for encoding at presentation time pts / fps.
+    // Converts the frame (its buffer goes back to the pool) and queues it for encoding at
+    // presentation time pts / fps. From one thread at a time.
     void append(HevcFrameBuffer frame, std::int64_t pts);
     // Encodes what is queued, drains the encoder and finalizes the file; the error text of the
     // first failure, or nothing.

@@ -18,13 +18,14 @@ extern "C" {
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace korvana {
 
 namespace {
 
 // Frames waiting for or inside the encoder. Enough to keep drawing and encoding busy at the
-// same time; every one of them is a full BGRA frame in memory.
+// same time; every one of them is a converted frame in memory.
 constexpr std::size_t kQueueDepth = 3;
 
 // libx265 without a render device, as measured on a 1080x1920 export: the superfast preset with
@@ -90,27 +91,30 @@ struct HevcMp4Writer::Impl {
     AVBufferRef* hwDevice = nullptr;
     AVBufferRef* hwFrames = nullptr;
     AVBufferPool* pool = nullptr;
-    SwsContext* sws = nullptr;
-    AVFrame* converted = nullptr;
+    SwsContext* sws = nullptr;  // used by the thread that appends
+    AVPixelFormat convertedFormat = AV_PIX_FMT_NONE;
     AVPacket* packet = nullptr;
     int stride = 0;
     bool closed = false;
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<AVFrame*> queue;
+    std::deque<AVFrame*> queue;  // converted frames, oldest first
+    std::vector<AVFrame*> spare;  // converted frames the encoder is done with, for reuse
     std::size_t inFlight = 0;
     bool noMoreFrames = false;
     bool abort = false;
     std::thread thread;
     std::string error;  // written by the encoding thread only, read after it has ended
+    bool appendFailed = false;  // by the appending thread: a frame could not be queued
 
     ~Impl()
     {
         for (AVFrame* f : queue)
             av_frame_free(&f);
+        for (AVFrame* f : spare)
+            av_frame_free(&f);
         av_packet_free(&packet);
-        av_frame_free(&converted);
         sws_freeContext(sws);
         avcodec_free_context(&codec);
         if (format) {
@@ -127,8 +131,9 @@ struct HevcMp4Writer::Impl {
     bool openX265();
     bool allocateCodec(const AVCodec* encoderCodec, AVPixelFormat pixelFormat);
     bool openConversion(AVPixelFormat target);
+    AVFrame* takeConvertedFrame();
     void run();
-    void encode(AVFrame* bgra);
+    void encode(AVFrame* converted);
     void drain();
     void fail(const std::string& what)
     {
@@ -146,13 +151,37 @@ bool HevcMp4Writer::Impl::openConversion(AVPixelFormat target)
     // Full-range RGB to limited-range BT.709, which is how the stream is tagged.
     sws_setColorspaceDetails(sws, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
                              1 << 16, 1 << 16);
-    converted = av_frame_alloc();
-    if (!converted)
+    convertedFormat = target;
+    AVFrame* first = takeConvertedFrame();  // proves the buffers can be had
+    if (!first)
         return false;
-    converted->format = target;
-    converted->width = settings.width;
-    converted->height = settings.height;
-    return av_frame_get_buffer(converted, 0) == 0;
+    spare.push_back(first);
+    return true;
+}
+
+// A converted frame to fill: one the encoder is done with, else a new one. There are never
+// more than the queue holds and the appending thread fills.
+AVFrame* HevcMp4Writer::Impl::takeConvertedFrame()
+{
+    {
+        std::lock_guard lock(mutex);
+        if (!spare.empty()) {
+            AVFrame* frame = spare.back();
+            spare.pop_back();
+            if (av_frame_make_writable(frame) == 0)
+                return frame;
+            av_frame_free(&frame);
+        }
+    }
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        return nullptr;
+    frame->format = convertedFormat;
+    frame->width = settings.width;
+    frame->height = settings.height;
+    if (av_frame_get_buffer(frame, 0) != 0)
+        av_frame_free(&frame);
+    return frame;
 }
 
 // What both encoders share: the frame size, the frame rate as time base, the average bit rate,
@@ -248,13 +277,8 @@ void HevcMp4Writer::Impl::drain()
     }
 }
 
-void HevcMp4Writer::Impl::encode(AVFrame* bgra)
+void HevcMp4Writer::Impl::encode(AVFrame* converted)
 {
-    if (av_frame_make_writable(converted) < 0) {
-        fail("out of memory");
-        return;
-    }
-    sws_scale(sws, bgra->data, bgra->linesize, 0, settings.height, converted->data, converted->linesize);
     AVFrame* input = converted;
     AVFrame* surface = nullptr;
     if (hwFrames) {
@@ -267,7 +291,7 @@ void HevcMp4Writer::Impl::encode(AVFrame* bgra)
         }
         input = surface;
     }
-    input->pts = bgra->pts;
+    input->pts = converted->pts;
     int rc;
     while ((rc = avcodec_send_frame(codec, input)) == AVERROR(EAGAIN))
         drain();
@@ -295,8 +319,8 @@ void HevcMp4Writer::Impl::run()
         }
         if (error.empty())
             encode(frame);
-        av_frame_free(&frame);  // the buffer goes back to the pool
         std::lock_guard lock(mutex);
+        spare.push_back(frame);
         inFlight = 0;
     }
     if (error.empty()) {
@@ -328,7 +352,9 @@ std::unique_ptr<HevcMp4Writer> HevcMp4Writer::create(const std::string& path, co
         av_buffer_unref(&impl->hwDevice);
         sws_freeContext(impl->sws);
         impl->sws = nullptr;
-        av_frame_free(&impl->converted);
+        for (AVFrame* f : impl->spare)
+            av_frame_free(&f);
+        impl->spare.clear();
         opened = impl->openX265();
     }
     if (!opened)
@@ -388,24 +414,25 @@ bool HevcMp4Writer::isReadyForMoreMediaData() const
 
 void HevcMp4Writer::append(HevcFrameBuffer frame, std::int64_t pts)
 {
-    if (!frame || m_impl->closed)
+    Impl& d = *m_impl;
+    if (!frame || d.closed)
         return;
-    AVFrame* f = av_frame_alloc();
-    if (!f)
+    // Converted here, on the drawing side, so the encoding thread does nothing but feed the
+    // encoder; the BGRA buffer goes back to the pool at once.
+    AVFrame* converted = d.takeConvertedFrame();
+    if (!converted) {
+        d.appendFailed = true;
         return;
-    f->format = AV_PIX_FMT_BGRA;
-    f->width = m_impl->settings.width;
-    f->height = m_impl->settings.height;
-    f->buf[0] = frame.m_ref;
-    f->data[0] = frame.data;
-    f->linesize[0] = frame.stride;
-    f->pts = pts;
-    frame.m_ref = nullptr;
-    {
-        std::lock_guard lock(m_impl->mutex);
-        m_impl->queue.push_back(f);
     }
-    m_impl->wake.notify_one();
+    const std::uint8_t* const planes[4] = {frame.data, nullptr, nullptr, nullptr};
+    const int strides[4] = {frame.stride, 0, 0, 0};
+    sws_scale(d.sws, planes, strides, 0, d.settings.height, converted->data, converted->linesize);
+    converted->pts = pts;
+    {
+        std::lock_guard lock(d.mutex);
+        d.queue.push_back(converted);
+    }
+    d.wake.notify_one();
 }
 
 std::optional<std::string> HevcMp4Writer::finish()
@@ -420,6 +447,8 @@ std::optional<std::string> HevcMp4Writer::finish()
     d.wake.notify_one();
     d.thread.join();
     d.closed = true;
+    if (d.appendFailed)
+        d.fail("out of memory");
     if (d.error.empty()) {
         const int rc = av_write_trailer(d.format);
         if (rc < 0)
