@@ -66,8 +66,9 @@ protected:
         server = new QProcess();
         server->start(QStringLiteral("python3"),
                       {QStringLiteral(KORVANA_SOURCE_DIR "/kit/liveops/catalog_test_server.py")});
-        ASSERT_TRUE(server->waitForStarted(10000));
-        ASSERT_TRUE(server->waitForReadyRead(10000));
+        // A loaded machine may take its time to start Python; the limits only end a hang.
+        ASSERT_TRUE(server->waitForStarted(120000));
+        ASSERT_TRUE(server->waitForReadyRead(120000));
         port = server->readLine().trimmed().toInt();
         ASSERT_GT(port, 0);
     }
