@@ -3,6 +3,7 @@
 #include "theater/cinequill_store.h"
 
 #include "ledger/korvana_cloud_workspace_sync.h"
+#include "store/cloud_folder_store.h"
 #include "suite/korvana_app_id.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -33,14 +35,19 @@ std::string wholeInches(double inches)
 
 // A save reads and writes two stores on disk and may have to wait its turn on the cloud
 // folder; none of that is for the UI thread. One background thread takes the saves in the
-// order they were made, and the application waits for the last of them when it quits.
+// order they were made. When the application quits it waits for the last of them, and for the
+// cloud folder to take what it had to leave for later, as long as an update waits its turn.
 QThreadPool& ledgerWriter()
 {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;  // lives for the process, as the stores it writes do
         created->setMaxThreadCount(1);
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, created, [created] { created->waitForDone(); });
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, created, [created] {
+                created->waitForDone();
+                korvana::KorvanaCloudFolderStore::shared().waitForPendingChanges(std::chrono::seconds(5));
+            });
+        }
         return created;
     }();
     return *pool;
