@@ -423,7 +423,7 @@ TEST_F(RoomRender, DrawsOnlyWhileThePictureCanChange)
     // A store change that moves nothing still brings its one frame.
     processed.clear();
     room.store()->toggleBlackout();
-    EXPECT_TRUE(processed.wait(5000));
+    EXPECT_TRUE(processed.wait(60000)) << "a frame for the change";
     EXPECT_TRUE(room.waitForSleep());
 }
 

@@ -252,11 +252,21 @@ TEST(RootView, ClosedPlanPanelStaysUnbuiltThroughResizes)
         return korvana::testing::findVisualItem(window->contentItem(), QStringLiteral("planUnits")) != nullptr;
     };
 
+    // A new width has reached the panel once the panel's area has laid out to it (its right
+    // edge keeps its distance from the window's) and the panel stands at that edge: a slide the
+    // resize set off has ended by then too.
+    auto* area = qobject_cast<QQuickItem*>(panel)->parentItem();
+    ASSERT_TRUE(area);
+    const auto areaRight = [&] { return area->mapToItem(window->contentItem(), QPointF(area->width(), 0)).x(); };
+    const qreal margin = window->contentItem()->width() - areaRight();
+    const auto settledAt = [&](int width) {
+        return window->contentItem()->width() == width && areaRight() == width - margin &&
+               panel->property("x").toReal() == area->width();
+    };
     for (const int width : {1280, 1000, 1400}) {
         window->resize(width, 760);
-        QTest::qWait(60);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settledAt(width); }, 120000)) << "the window at " << width;
     }
-    QTest::qWait(400);
     EXPECT_EQ(shownOrHidden.count(), 0);
     EXPECT_FALSE(panel->property("visible").toBool());
     EXPECT_FALSE(built());
