@@ -3,7 +3,6 @@
 control through its accessible actions and values over AT-SPI, or with Tab, Enter, Space, Escape
 and the slider keys. No pointer event is sent."""
 import subprocess
-import time
 import unittest
 
 from harness import AppSession
@@ -63,13 +62,12 @@ class Access(Toolbar):
     def nodes_of_role(self, role):
         return [n for n in self.nodes() if n.getRole() == role]
 
-    def wait_until(self, read, expected, timeout=10):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = read()
-            if value == expected or time.monotonic() > deadline:
-                return value
-            time.sleep(0.1)
+
+def tab(app, bar):
+    """Presses Tab and returns the control that then has the focus, once the focus has moved."""
+    before = bar.focused()
+    app.key("Tab")
+    return bar.wait_until(lambda: bar.focused() != before, True) and bar.focused()
 
 
 def tab_to(app, bar, name):
@@ -77,8 +75,7 @@ def tab_to(app, bar, name):
     for _ in range(len(TAB_ORDER) + 1):
         if bar.focused() == name:
             return True
-        app.key("Tab")
-        time.sleep(0.15)
+        tab(app, bar)
     return bar.focused() == name
 
 
@@ -160,11 +157,7 @@ class KeyboardTest(unittest.TestCase):
         with AppSession() as app:
             bar = Access(app)
             bar.wait_for("banner", INITIAL["banner"])
-            order = []
-            for _ in range(len(TAB_ORDER) + 1):
-                app.key("Tab")
-                time.sleep(0.15)
-                order.append(bar.focused())
+            order = [tab(app, bar) for _ in range(len(TAB_ORDER) + 1)]
             self.assertEqual(order, TAB_ORDER + TAB_ORDER[:1], "Tab goes round the window in reading order")
             app.key("shift+Tab")
             self.assertEqual(bar.wait_until(bar.focused, "seat slider"), "seat slider", "Shift+Tab goes back")
@@ -176,7 +169,8 @@ class KeyboardTest(unittest.TestCase):
             app.key("space")
             self.assertEqual(bar.wait_for("banner", "Room Lights On · Wall Glare Active (68:1)")["banner"],
                              "Room Lights On · Wall Glare Active (68:1)")
-            time.sleep(0.3)
+            # Had Space pressed Recline, it would have by the time the Tab after it moves the focus.
+            self.assertEqual(tab(app, bar), "7.1.4 Atmos")
             self.assertEqual(bar.buttons(), {"THX 40°": False, "Blackout": False, "Recline": False,
                                              "7.1.4 Atmos": True}, "Space did not press Recline")
 
@@ -212,12 +206,11 @@ class KeyboardTest(unittest.TestCase):
 
             before = ring_pixels()
             self.assertTrue(tab_to(app, bar, "screen slider"))
-            time.sleep(0.3)
-            focused = ring_pixels()
-            self.assertGreater(focused, before + box.width, "a ring around the focused slider")
-            app.key("Tab")
-            time.sleep(0.3)
-            self.assertLess(ring_pixels(), before + box.width // 4, "the ring moved on")
+            self.assertTrue(bar.wait_until(lambda: ring_pixels() > before + box.width, True),
+                            "a ring around the focused slider")
+            self.assertEqual(tab(app, bar), "seat slider")
+            self.assertTrue(bar.wait_until(lambda: ring_pixels() < before + box.width // 4, True),
+                            "the ring moved on")
 
     def test_each_sheet_by_keyboard(self):
         with AppSession() as app:
@@ -247,8 +240,7 @@ class KeyboardTest(unittest.TestCase):
             for _ in range(8):
                 if bar.focused() == "Blackout room lights":
                     break
-                app.key("Tab")
-                time.sleep(0.15)
+                tab(app, bar)
             app.key("Return")
             self.assertEqual(bar.wait_for("banner", "Room Lights On · Wall Glare Active (68:1)")["banner"],
                              "Room Lights On · Wall Glare Active (68:1)")

@@ -74,12 +74,37 @@ class Window:
 
         return [(n.name, n.queryValue().currentValue) for n in self.nodes() if n.getRole() == pyatspi.ROLE_SLIDER]
 
-    def wait_for(self, key, expected, timeout=15):
+    # The limits of the waits only end a failing run: a loaded machine may take long to answer.
+    def wait_for(self, key, expected, timeout=60):
         deadline = time.monotonic() + timeout
         while True:
             current = self.texts()
             if current[key] == expected or time.monotonic() > deadline:
                 return current
+            time.sleep(0.1)
+
+    def focus_name(self):
+        """The name of the node with the keyboard focus, or None."""
+        import pyatspi
+
+        for node in self.nodes():
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return node.name
+        return None
+
+    def settle_keys(self, app):
+        """Returns once the app has handled every key sent before: it sends Tab after them and
+        waits for the focus to move, which it does only after the keys before it."""
+        before = self.focus_name()
+        app.key("Tab")
+        return self.wait_until(lambda: self.focus_name() != before, True)
+
+    def wait_until(self, read, expected, timeout=60):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = read()
+            if value == expected or time.monotonic() > deadline:
+                return value
             time.sleep(0.1)
 
 
@@ -129,8 +154,9 @@ class MainWindowTest(unittest.TestCase):
             ]
             for keys, expected in steps:
                 app.key(*keys)
-                texts = window.wait_for("banner", expected["banner"])
-                time.sleep(0.3)  # a second, bounced press would have acted by now
+                window.wait_for("banner", expected["banner"])
+                # Had the second, bounced press acted, it would have by the time a later key has.
+                self.assertTrue(window.settle_keys(app), "Tab moves the focus")
                 texts = window.texts()
                 for key, value in expected.items():
                     self.assertEqual(texts[key], value, "after %s" % keys)
@@ -152,10 +178,14 @@ class MainWindowTest(unittest.TestCase):
 
             app.key("2")
             window.wait_for("banner", "Atmos Acoustic Rays Hidden")
-            time.sleep(1.0)
-            after = app.screenshot_pixels()
-            cones_after = count(after, cone_glow, middle)
-            self.assertLess(cones_after, cones_before // 5, "the cones are gone")
+            shots = []
+
+            def cones_gone():
+                shots.append(app.screenshot_pixels())
+                return count(shots[-1], cone_glow, middle) < cones_before // 5
+
+            self.assertTrue(window.wait_until(cones_gone, True, timeout=180), "the cones are gone")
+            after = shots[-1]
             self.assertGreater(count(after, screen_glow), 20000, "the screen still glows")
 
 

@@ -45,7 +45,7 @@ class Toolbar(Window):
     def names(self):
         return {node.name for node in self.nodes()}
 
-    def wait_named(self, name, present=True, timeout=20):
+    def wait_named(self, name, present=True, timeout=60):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if (self.named(name) is not None) == present:
@@ -92,20 +92,14 @@ class ToolbarTest(unittest.TestCase):
             bar.wait_for("banner", INITIAL["banner"])
             bar.click(app, "Hands-Free Offline Voice")
             self.assertTrue(bar.wait_named("Blackout room lights"))
-            shown = time.monotonic()
             bar.click(app, "Blackout room lights")
             texts = bar.wait_for("banner", "Room Lights On · Wall Glare Active (68:1)")
             self.assertEqual(texts["banner"], "Room Lights On · Wall Glare Active (68:1)")
             self.assertTrue(bar.wait_named("Quick Offline Voice Commands", present=False), "the sheet closed")
-            deadline = time.monotonic() + 3
-            while bar.toast() is None and time.monotonic() < deadline:
-                time.sleep(0.1)
-            self.assertIsNotNone(bar.toast(), "the reply is shown")
-            deadline = time.monotonic() + 15
-            while bar.toast() is not None and time.monotonic() < deadline:
-                time.sleep(0.2)
-            self.assertIsNone(bar.toast(), "the toast went away")
-            self.assertGreater(time.monotonic() - shown, 3.4)
+            # The reply is shown and then goes away by itself; how long it stays is the toast's
+            # own tests' business (they run its clock), so here the limits only end a failing run.
+            self.assertTrue(bar.wait_until(lambda: bar.toast() is not None, True, timeout=120), "the reply is shown")
+            self.assertTrue(bar.wait_until(lambda: bar.toast() is None, True, timeout=120), "the toast went away")
 
     def test_pasted_deep_link_imports_and_tampered_code_is_refused(self):
         link = demo_deep_link()
