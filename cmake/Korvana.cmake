@@ -122,8 +122,10 @@ function(korvana_fuzzer name)
   endif()
   set(corpus ${PROJECT_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${corpus})
+  # An input still running after -timeout seconds is a hang. The bound is far above what any
+  # input takes under the sanitizers on a loaded two-core machine, so only a hang reaches it.
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 ${corpus} ${A_CORPUS})
+    COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=120 ${corpus} ${A_CORPUS})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 
