@@ -131,6 +131,35 @@ void checkSpeakers(Checker& c, const Plan& plan)
     }
 }
 
+void checkSubwoofers(Checker& c, const Plan& plan)
+{
+    const auto& room = plan.room;
+    if (plan.subwoofers.size() > kMaxSubwoofers) {
+        c.fail("subwoofers", "at most " + std::to_string(kMaxSubwoofers) + " subwoofers, not " +
+                                 std::to_string(plan.subwoofers.size()));
+        return;
+    }
+    for (std::size_t i = 0; i < plan.subwoofers.size() && !c.failed(); ++i) {
+        const auto& s = plan.subwoofers[i];
+        const std::string key = "subwoofers[" + std::to_string(i) + "]";
+        c.inside(key + ".xM", s.xM, room.widthM);
+        c.inside(key + ".yM", s.yM, room.lengthM);
+        c.inside(key + ".zM", s.zM, room.heightM);
+        c.finite(key + ".gainDb", s.gainDb);
+        const auto gainOk = [](double v) { return v >= kMinSubwooferGainDb && v <= kMaxSubwooferGainDb; };
+        if (!c.failed() && !gainOk(s.gainDb))
+            c.fail(key + ".gainDb", "must be " + shortNumber(kMinSubwooferGainDb) + " to " +
+                                        shortNumber(kMaxSubwooferGainDb) + ", not " + shortNumber(s.gainDb, gainOk));
+        c.finite(key + ".delayMs", s.delayMs);
+        const auto delayOk = [](double v) { return v >= 0 && v <= kMaxSubwooferDelayMs; };
+        if (!c.failed() && !delayOk(s.delayMs))
+            c.fail(key + ".delayMs",
+                   "must be 0 to " + shortNumber(kMaxSubwooferDelayMs) + ", not " + shortNumber(s.delayMs, delayOk));
+        if (!c.failed() && s.polarity != 1 && s.polarity != -1)
+            c.fail(key + ".polarity", "must be 1 or -1, not " + std::to_string(s.polarity));
+    }
+}
+
 }  // namespace
 
 std::string_view roleName(SpeakerRole role)
@@ -306,6 +335,8 @@ std::optional<std::string> validatePlan(const Plan& plan)
     }
     if (!c.failed())
         checkSpeakers(c, plan);
+    if (!c.failed())
+        checkSubwoofers(c, plan);
     return c.error;
 }
 
@@ -394,6 +425,18 @@ std::vector<PlanSpeaker> effectiveSpeakers(const Plan& plan)
     std::stable_sort(speakers.begin(), speakers.end(),
                      [](const PlanSpeaker& a, const PlanSpeaker& b) { return a.role < b.role; });
     return speakers;
+}
+
+PlanSubwoofer defaultSubwoofer(const PlanRoom& room)
+{
+    return {room.widthM / 2, 0.25, 0.25};
+}
+
+std::vector<PlanSubwoofer> effectiveSubwoofers(const Plan& plan)
+{
+    if (plan.subwoofers.empty())
+        return {defaultSubwoofer(plan.room)};
+    return plan.subwoofers;
 }
 
 }  // namespace cinequill::planner

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -111,6 +112,22 @@ struct PlanSpeaker {
     bool operator==(const PlanSpeaker&) const = default;
 };
 
+// A subwoofer at a point of the room, with its own gain, delay and polarity (+1 or -1).
+struct PlanSubwoofer {
+    double xM = 0;
+    double yM = 0;
+    double zM = 0;
+    double gainDb = 0;
+    double delayMs = 0;
+    int polarity = 1;
+    bool operator==(const PlanSubwoofer&) const = default;
+};
+
+inline constexpr std::size_t kMaxSubwoofers = 8;
+inline constexpr double kMinSubwooferGainDb = -30;
+inline constexpr double kMaxSubwooferGainDb = 12;
+inline constexpr double kMaxSubwooferDelayMs = 50;
+
 struct Plan {
     PlanRoom room;
     PlanScreen screen;
@@ -122,6 +139,8 @@ struct Plan {
     SpeakerLayout speakerLayout = SpeakerLayout::Layout7_1_4;
     // Empty: the recommended layout (see recommendedLayout).
     std::vector<PlanSpeaker> speakers;
+    // Empty: one subwoofer at the front wall's middle (see defaultSubwoofer).
+    std::vector<PlanSubwoofer> subwoofers;
     bool operator==(const Plan&) const = default;
 };
 
@@ -143,5 +162,11 @@ std::vector<PlanSpeaker> recommendedLayout(const Plan& plan);
 
 // The plan's own speakers, or the recommended layout when it lists none; in role order.
 std::vector<PlanSpeaker> effectiveSpeakers(const Plan& plan);
+
+// The subwoofer a plan without any has: on the floor plane at the front wall's middle,
+// 0.25 m from the wall and 0.25 m up.
+PlanSubwoofer defaultSubwoofer(const PlanRoom& room);
+// The plan's own subwoofers, or the default one when it lists none.
+std::vector<PlanSubwoofer> effectiveSubwoofers(const Plan& plan);
 
 }  // namespace cinequill::planner

@@ -224,6 +224,43 @@ std::string notJsonReason(std::string_view bytes)
     return "the plan is not valid JSON";
 }
 
+void readSubwoofers(Reader& reader, const json& root, Plan& plan)
+{
+    const json* list = korvana::jsonMember(root, "subwoofers");
+    if (!list)
+        return;
+    if (!list->is_array()) {
+        reader.fail("subwoofers", "must be an array");
+        return;
+    }
+    for (std::size_t i = 0; i < list->size() && reader.ok(); ++i) {
+        const std::string key = "subwoofers[" + std::to_string(i) + "]";
+        const json& item = (*list)[i];
+        if (!item.is_object()) {
+            reader.fail(key, "must be an object");
+            return;
+        }
+        PlanSubwoofer sub;
+        for (const char* axis : {"xM", "yM", "zM"}) {
+            if (!korvana::jsonMember(item, axis)) {
+                reader.fail(key + "." + axis, "is missing");
+                return;
+            }
+        }
+        reader.number(&item, key + ".", "xM", sub.xM);
+        reader.number(&item, key + ".", "yM", sub.yM);
+        reader.number(&item, key + ".", "zM", sub.zM);
+        reader.number(&item, key + ".", "gainDb", sub.gainDb);
+        reader.number(&item, key + ".", "delayMs", sub.delayMs);
+        double polarity = sub.polarity;
+        reader.number(&item, key + ".", "polarity", polarity);
+        if (reader.ok() && polarity != 1 && polarity != -1)
+            reader.fail(key + ".polarity", "must be 1 or -1");
+        sub.polarity = polarity < 0 ? -1 : 1;
+        plan.subwoofers.push_back(sub);
+    }
+}
+
 void readRisers(Reader& reader, const json* seating, Plan& plan)
 {
     if (!seating || !reader.ok())
@@ -314,6 +351,8 @@ PlanReadResult readPlanJson(std::string_view bytes)
     readLayout(r, *root, plan);
     if (r.ok())
         readSpeakers(r, *root, plan);
+    if (r.ok())
+        readSubwoofers(r, *root, plan);
     if (!r.ok())
         return {std::nullopt, *r.error};
     if (auto invalid = validatePlan(plan))
@@ -368,6 +407,14 @@ std::optional<std::string> writePlanJson(const Plan& plan)
                                          {"xM", speaker.xM},
                                          {"yM", speaker.yM},
                                          {"zM", speaker.zM}});
+    JsonArray subwoofers;
+    for (const auto& sub : plan.subwoofers)
+        subwoofers.emplace_back(JsonObject{{"xM", sub.xM},
+                                           {"yM", sub.yM},
+                                           {"zM", sub.zM},
+                                           {"gainDb", sub.gainDb},
+                                           {"delayMs", sub.delayMs},
+                                           {"polarity", sub.polarity}});
     JsonObject doc{{"schemaVersion", kPlanSchemaVersion},
                    {"room", std::move(room)},
                    {"screen", std::move(screen)},
@@ -375,7 +422,8 @@ std::optional<std::string> writePlanJson(const Plan& plan)
                    {"seating", std::move(seating)},
                    {"standards", std::move(standards)},
                    {"speakerLayout", std::string(layoutName(plan.speakerLayout))},
-                   {"speakers", std::move(speakers)}};
+                   {"speakers", std::move(speakers)},
+                   {"subwoofers", std::move(subwoofers)}};
     return korvana::writeCanonicalJson(doc);
 }
 

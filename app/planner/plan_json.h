@@ -5,7 +5,8 @@
 //
 //   {"schemaVersion":1,"room":{"lengthM":7.4,...},"screen":{...},"projector":{...},
 //    "seating":{...,"risersM":[0,0.3]},"standards":{...},"speakerLayout":"7.1.4",
-//    "speakers":[{"role":"FL","xM":1,...}]}
+//    "speakers":[{"role":"FL","xM":1,...}],
+//    "subwoofers":[{"xM":3.1,"yM":0.25,"zM":0.25,"gainDb":0,"delayMs":0,"polarity":1}]}
 //
 // A plan written before layouts were chosen has no speakerLayout and reads as 7.1.4, the one
 // layout there was.

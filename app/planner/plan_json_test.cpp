@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -354,6 +355,73 @@ TEST(MountingPositions, TableOfTheDefaultRoom)
     EXPECT_NE(csv.find("\nFL,\"0' 0\"\"\",\"3' 2 7/8\"\"\",\"3' 4 1/8\"\"\",+30.0°,0.0°\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\n\"FL reflection, left wall\",\"2' 10 3/4\"\"\",\"0' 0\"\"\",\"3' 4 1/8\"\"\",,\n"), std::string::npos)
         << csv;
+}
+
+TEST(PlanSubwoofers, ReadWrittenAndReadBack)
+{
+    // Older plans have none: they read as before, with the default subwoofer in the bass.
+    const auto old = readPlanJson(R"({"room":{"widthM":5}})");
+    ASSERT_TRUE(old.plan) << old.error;
+    EXPECT_TRUE(old.plan->subwoofers.empty());
+    EXPECT_EQ(effectiveSubwoofers(*old.plan), (std::vector<PlanSubwoofer>{{2.5, 0.25, 0.25}}));
+
+    const auto some = readPlanJson(R"({"subwoofers":[{"xM":0.25,"yM":0.5,"zM":0},
+        {"xM":6.2,"yM":7.4,"zM":3,"gainDb":-30,"delayMs":50,"polarity":-1},{"xM":1,"yM":1,"zM":1,"gainDb":12}]})");
+    ASSERT_TRUE(some.plan) << some.error;
+    const std::vector<PlanSubwoofer> expected{{0.25, 0.5, 0}, {6.2, 7.4, 3, -30, 50, -1}, {1, 1, 1, 12, 0, 1}};
+    EXPECT_EQ(some.plan->subwoofers, expected);
+    const auto text = writePlanJson(*some.plan).value();
+    EXPECT_NE(text.find(R"({"delayMs":50,"gainDb":-30,"polarity":-1,"xM":6.2,"yM":7.4,"zM":3})"), std::string::npos)
+        << text;
+    EXPECT_EQ(readPlanJson(text).plan, some.plan);
+    EXPECT_EQ(nlohmann::json::parse(*writePlanJson(Plan{}))["subwoofers"], nlohmann::json::array());
+
+    Plan eight;
+    eight.subwoofers.assign(8, PlanSubwoofer{1, 1, 0.25});
+    EXPECT_EQ(readPlanJson(*writePlanJson(eight)).plan, eight);
+}
+
+TEST(PlanSubwoofers, RefusedNamingTheirKey)
+{
+    struct Case {
+        const char* subwoofers;
+        const char* key;
+    };
+    const Case cases[] = {
+        {R"({"xM":1})", "subwoofers"},
+        {R"([[1,1,1]])", "subwoofers[0]"},
+        {R"([{"xM":1,"yM":1}])", "subwoofers[0].zM"},
+        {R"([{"xM":"1","yM":1,"zM":1}])", "subwoofers[0].xM"},
+        {R"([{"xM":-0.01,"yM":1,"zM":1}])", "subwoofers[0].xM"},
+        {R"([{"xM":6.21,"yM":1,"zM":1}])", "subwoofers[0].xM"},
+        {R"([{"xM":1,"yM":7.41,"zM":1}])", "subwoofers[0].yM"},
+        {R"([{"xM":1,"yM":1,"zM":3.01}])", "subwoofers[0].zM"},
+        {R"([{"xM":1,"yM":1,"zM":1},{"xM":1,"yM":1,"zM":1,"gainDb":12.5}])", "subwoofers[1].gainDb"},
+        {R"([{"xM":1,"yM":1,"zM":1,"gainDb":-30.5}])", "subwoofers[0].gainDb"},
+        {R"([{"xM":1,"yM":1,"zM":1,"delayMs":-1}])", "subwoofers[0].delayMs"},
+        {R"([{"xM":1,"yM":1,"zM":1,"delayMs":50.01}])", "subwoofers[0].delayMs"},
+        {R"([{"xM":1,"yM":1,"zM":1,"polarity":0}])", "subwoofers[0].polarity"},
+        {R"([{"xM":1,"yM":1,"zM":1,"polarity":0.5}])", "subwoofers[0].polarity"},
+        {R"([{"xM":1,"yM":1,"zM":1,"polarity":2}])", "subwoofers[0].polarity"},
+        {R"([{"xM":1,"yM":1,"zM":1,"polarity":"-1"}])", "subwoofers[0].polarity"},
+    };
+    for (const auto& c : cases) {
+        const std::string doc = std::string(R"({"subwoofers":)") + c.subwoofers + "}";
+        const auto result = readPlanJson(doc);
+        EXPECT_FALSE(result.plan) << doc;
+        EXPECT_EQ(result.error.rfind(std::string(c.key) + ": ", 0), 0u) << doc << " -> " << result.error;
+    }
+    std::string nine = R"({"subwoofers":[)";
+    for (int i = 0; i < 9; ++i)
+        nine += std::string(i ? "," : "") + R"({"xM":1,"yM":1,"zM":1})";
+    EXPECT_EQ(readPlanJson(nine + "]}").error.rfind("subwoofers: ", 0), 0u);
+
+    // The same limits hold for a plan made in code.
+    Plan plan;
+    plan.subwoofers = {{1, 1, 1, 0, 0, 0}};
+    EXPECT_EQ(validatePlan(plan).value_or("").rfind("subwoofers[0].polarity: ", 0), 0u);
+    plan.subwoofers = {{1, 1, 1, 0, std::nan(""), 1}};
+    EXPECT_EQ(validatePlan(plan).value_or("").rfind("subwoofers[0].delayMs: ", 0), 0u);
 }
 
 }  // namespace
