@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The room planner: the full report of the default plan and of the largest seating (4 rows of 6,
 // every speaker of the 7.1.4 layout, then of 9.1.6, the room modes and reflections), its JSON,
-// and the three-page mounting sheet.
+// the mounting sheet, and the bass: four subwoofers at 24 seats and the main listening position
+// (the room's 2,384 modes up to 500 Hz at 80 frequencies), the same with the model kept (a
+// subwoofer dragged), the standard placements, and the suggestions for 1 to 4 subwoofers
+// (41,416 sets of 32 places).
 //
 //   build/bench/planner_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include "planner/bass.h"
+#include "planner/bass_model.h"
 #include "planner/plan_json.h"
 #include "planner/report.h"
 #include "planner/report_json.h"
@@ -104,5 +109,73 @@ void BM_PlannerSheetLargestRoom(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PlannerSheetLargestRoom)->Unit(benchmark::kMillisecond);
+
+cinequill::planner::Plan withFourSubwoofers()
+{
+    auto plan = largestSeating();
+    plan.subwoofers = {{0.25, 0.25, 0.25}, {5.95, 0.25, 0.25}, {3.1, 8.25, 0.25, -3, 4.5, -1}, {0.25, 4.25, 0.4, 2}};
+    return plan;
+}
+
+void BM_Bass4x6FourSubwoofers(benchmark::State& state)
+{
+    const auto plan = withFourSubwoofers();
+    for (auto _ : state) {
+        auto bass = cinequill::planner::computeBass(plan);
+        benchmark::DoNotOptimize(bass);
+    }
+}
+BENCHMARK(BM_Bass4x6FourSubwoofers)->Unit(benchmark::kMillisecond);
+
+// A subwoofer dragged: the model of the room and the seats stays, the levels are summed again.
+void BM_BassMovedSubwoofer4x6(benchmark::State& state)
+{
+    using namespace cinequill::planner;
+    auto plan = withFourSubwoofers();
+    const BassModel model(plan.room, bassListeningPoints(plan), bassModes(plan.room).value(), bassFrequencies());
+    int step = 0;
+    for (auto _ : state) {
+        plan.subwoofers[0].xM = 0.25 + 0.01 * (step++ % 100);
+        const auto pressure = model.pressure(plan.subwoofers);
+        std::vector<double> levels(pressure.size());
+        for (std::size_t i = 0; i < pressure.size(); ++i)
+            levels[i] = bassLevelDb(pressure[i]);
+        auto figures = bassFigures(levels, model.pointCount());
+        benchmark::DoNotOptimize(figures);
+    }
+}
+BENCHMARK(BM_BassMovedSubwoofer4x6)->Unit(benchmark::kMillisecond);
+
+void BM_BassStandardPlacements4x6(benchmark::State& state)
+{
+    const auto plan = largestSeating();
+    for (auto _ : state) {
+        auto placements = cinequill::planner::standardPlacements(plan);
+        benchmark::DoNotOptimize(placements);
+    }
+}
+BENCHMARK(BM_BassStandardPlacements4x6)->Unit(benchmark::kMillisecond);
+
+void BM_BassSuggestions4x6(benchmark::State& state)
+{
+    const auto plan = largestSeating();
+    for (auto _ : state) {
+        auto suggestions = cinequill::planner::suggestSubwoofers(plan);
+        if (suggestions.size() != 4)
+            state.SkipWithError("no suggestions");
+        benchmark::DoNotOptimize(suggestions);
+    }
+}
+BENCHMARK(BM_BassSuggestions4x6)->Unit(benchmark::kMillisecond);
+
+void BM_BassSuggestionsDefaultRoom(benchmark::State& state)
+{
+    const cinequill::planner::Plan plan;
+    for (auto _ : state) {
+        auto suggestions = cinequill::planner::suggestSubwoofers(plan);
+        benchmark::DoNotOptimize(suggestions);
+    }
+}
+BENCHMARK(BM_BassSuggestionsDefaultRoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
