@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The korvana plan command: the report as JSON and as text, refusals and exit codes, and the
-mounting sheet read back with poppler (pdftotext for its text, pdftoppm for page 1's drawing).
+"""The korvana plan command: the report as JSON and as text (the bass recomputed with numpy),
+refusals and exit codes, the bass table and levels, and the mounting sheet read back with poppler
+(pdftotext for its text, pdftoppm for page 1's drawing).
 
 usage: plan_cli_test.py PATH-TO-KORVANA
 """
@@ -230,8 +231,47 @@ class PlanCommandTest(unittest.TestCase):
                 result = run("plan", "check", self.write_plan(doc), "--json")
                 self.assertEqual(result.returncode, 0, result.stderr)
                 got = json.loads(result.stdout)
-                want = plan_report_check.report(merged(defaults, doc))
-                self.assertEqual(plan_report_check.differences(got, want), [])
+                plan = merged(defaults, doc)
+                got_bass = got.pop("bass")
+                self.assertEqual(plan_report_check.differences(got, plan_report_check.report(plan)), [])
+                # The bass's modal sums run in another order here.
+                self.assertEqual(plan_report_check.differences(got_bass, plan_report_check.bass(plan), "bass", 1e-9),
+                                 [])
+
+    def test_bass_table_and_levels(self):
+        doc = dict(CUSTOM, subwoofers=[{"xM": 0.25, "yM": 0.25, "zM": 0.25},
+                                       {"xM": 4.25, "yM": 5.75, "zM": 0.3, "gainDb": -2, "delayMs": 3, "polarity": -1}])
+        plan = self.write_plan(doc)
+        report = json.loads(run("plan", "check", plan, "--json").stdout)["bass"]
+        c = run("plan", "bass", plan, env=dict(os.environ, LC_ALL="C.UTF-8"))
+        de = run("plan", "bass", plan, env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
+        self.assertEqual(c.returncode, 0, c.stderr)
+        self.assertEqual(c.stdout, de.stdout)
+        text = c.stdout.decode()
+        self.assertIn(f"{'This plan (2 subwoofers)':<30}{report['spatialStdDb']:8.2f}{report['maxMinusMinDb']:11.2f}", text)
+        for placement in report["configurations"]:
+            self.assertIn(f"  {placement['name']:<28}{placement['spatialStdDb']:8.2f}", text)
+        for suggestion in report["suggestions"]:
+            self.assertIn(f"{suggestion['spatialStdDb']:8.2f}{suggestion['maxMinusMinDb']:11.2f}", text)
+        self.assertIn("rigid walls", text)
+
+        csv_rows = list(__import__("csv").reader(run("plan", "bass", plan, "--csv").stdout.decode().splitlines()))
+        self.assertEqual(csv_rows[0], ["frequencyHz"] + [f"R{r} S{s}" for r in (1, 2, 3) for s in (1, 2, 3, 4)] + ["MLP"])
+        self.assertEqual(len(csv_rows), 81)
+        for k, row in enumerate(csv_rows[1:]):
+            self.assertEqual(float(row[0]), report["frequenciesHz"][k])
+            self.assertEqual([float(v) for v in row[1:-1]], [s["levelsDb"][k] for s in report["seats"]])
+            self.assertEqual(float(row[-1]), report["mlpLevelsDb"][k])
+
+        bad = self.write_plan({"subwoofers": [{"xM": 1, "yM": 1, "zM": 1, "polarity": 0}]}, "bad.json")
+        refused = run("plan", "bass", bad)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("subwoofers[0].polarity", refused.stderr.decode())
+        huge = self.write_plan({"room": {"lengthM": 60, "widthM": 40, "heightM": 20}}, "huge.json")
+        self.assertEqual(run("plan", "bass", huge).returncode, 1)
+        self.assertIsNone(json.loads(run("plan", "check", huge, "--json").stdout)["bass"])
+        self.assertEqual(run("plan", "bass").returncode, 2)
+        self.assertEqual(run("plan", "bass", plan, plan).returncode, 2)
 
     def test_a_plan_from_before_layouts_reads_as_before(self):
         # Written before layouts were chosen (no speakerLayout, the eleven 7.1.4 speakers, the
@@ -261,6 +301,8 @@ class PlanCommandTest(unittest.TestCase):
                 if heard_now["ok"] != heard_before["ok"]:
                     changed.append((seat_now["row"], seat_now["seat"], heard_now["role"]))
                 heard_now["ok"] = heard_before["ok"]
+        # The bass came after that report; everything else reads as before.
+        self.assertIsNotNone(now.pop("bass"))
         self.assertEqual(plan_report_check.differences(now, before), [])
         self.assertIn((1, 2, "C"), changed, "the centre behind the image is no longer ok")
         self.assertEqual(run("plan", "check", plan).returncode, 0)

@@ -2,10 +2,14 @@
 //
 // korvana plan: the room planner from the command line: check a plan seat by seat, print the
 // default plan, draw the mounting sheet and its drawings as SVG, the drawing for CAD as DXF and
-// the room as a glTF model.
+// the room as a glTF model, model the bass at every seat.
 #include "cli_args.h"
 #include "command.h"
 
+#include "planner/bass.h"
+#include "planner/bass_json.h"
+#include "planner/bass_model.h"
+#include "planner/bass_text.h"
 #include "planner/cad/dxf_drawing.h"
 #include "planner/cad/gltf_model.h"
 #include "planner/plan_json.h"
@@ -32,11 +36,13 @@ constexpr const char* kUsage =
     "       korvana plan svg PLAN.json -o plan.svg [--view plan|section] [--units ft|m] [--paper a4|letter]\n"
     "       korvana plan dxf PLAN.json -o plan.dxf\n"
     "       korvana plan gltf PLAN.json -o room.glb\n"
+    "       korvana plan bass PLAN.json [--csv]\n"
     "\n"
     "check    every seat checked (viewing angle, sightlines over the heads in front, the\n"
     "         projector beam, speaker angles and the heads in their way) and the room's summary\n"
     "         (projector, risers, room modes, first reflections), opening with the verdict for\n"
-    "         the room and each row; --json prints the report as canonical JSON (SI units).\n"
+    "         the room and each row; --json prints the report as canonical JSON (SI units),\n"
+    "         with the bass at every seat.\n"
     "example  the default plan, every key at its default; a starting point for your own.\n"
     "sheet    the three-page mounting sheet as PDF: plan view and section to scale, the\n"
     "         tape-measure positions, the seat checks and room modes. Units and paper follow\n"
@@ -48,6 +54,9 @@ constexpr const char* kUsage =
     "         millimetres, one layer per kind of thing, with dimensions, for CAD programs.\n"
     "gltf     the room as a binary glTF 2.0 model in metres, y up: walls, screen, risers,\n"
     "         seats, speakers, subwoofers and projector as named nodes.\n"
+    "bass     how alike the seats' bass is from 20 to 80 Hz with the plan's subwoofers, with\n"
+    "         the standard placements and with the suggested ones (the room's modes); --csv\n"
+    "         prints every seat's level from 20 to 200 Hz instead, one column per seat.\n"
     "\n"
     "A file given to -o is replaced only once it is complete; a folder, device or FIFO\n"
     "there is refused.\n"
@@ -104,10 +113,17 @@ int runCheck(korvana::cli::Args args)
                      options->positional[0].c_str());
         return 1;
     }
-    if (json)
-        std::printf("%s\n", text->c_str());
-    else
+    if (!json) {
         std::fputs(planner::reportText(*plan, report).c_str(), stdout);
+        return 0;
+    }
+    const auto withBass = planner::writeReportJson(report, planner::fullBassReport(*plan));
+    if (!withBass) {
+        std::fprintf(stderr, "korvana plan: %s: the bass holds a number too large to compute\n",
+                     options->positional[0].c_str());
+        return 1;
+    }
+    std::printf("%s\n", withBass->c_str());
     return 0;
 }
 
@@ -233,6 +249,27 @@ int runExport(const korvana::cli::Args& args, const std::string& command, const 
     return 0;
 }
 
+int runBass(korvana::cli::Args args)
+{
+    const bool csv = takeFlag(args, "--csv");
+    const auto options = korvana::cli::parseOptions(args, {}, "plan");
+    if (!options)
+        return 2;
+    if (options->positional.size() != 1)
+        return usageError("bass takes one plan file, not", std::to_string(options->positional.size()));
+    const auto plan = loadPlan(options->positional[0]);
+    if (!plan)
+        return 1;
+    const auto bass = csv ? planner::computeBass(*plan) : planner::fullBassReport(*plan);
+    if (!bass) {
+        std::fprintf(stderr, "korvana plan: the room is too large for the bass model (more than %zu modes up to %g Hz)\n",
+                     planner::kMaxBassModes, planner::kBassMaxModeHz);
+        return 1;
+    }
+    std::fputs((csv ? planner::bassCsv(*bass) : planner::bassText(*plan, *bass)).c_str(), stdout);
+    return 0;
+}
+
 int runPlan(const korvana::cli::Args& args)
 {
     if (korvana::cli::wantsHelp(args)) {
@@ -256,10 +293,13 @@ int runPlan(const korvana::cli::Args& args)
         return runExport(rest, "dxf", "plan.dxf", planner::writeDxfDrawing);
     if (args[0] == "gltf")
         return runExport(rest, "gltf", "room.glb", planner::writeGltfModel);
+    if (args[0] == "bass")
+        return runBass(rest);
     return usageError("unknown plan command", args[0]);
 }
 
 }  // namespace
 
-KORVANA_COMMAND(plan, "plan check|example|sheet|svg|dxf|gltf PLAN.json ...",
-                "the room planner: seat-by-seat checks, the mounting sheet and its drawings", runPlan);
+KORVANA_COMMAND(plan, "plan check|example|sheet|svg|dxf|gltf|bass PLAN.json ...",
+                "the room planner: seat-by-seat checks, the mounting sheet and its drawings, the bass at every seat",
+                runPlan);

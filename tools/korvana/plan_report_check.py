@@ -1,8 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The planner's report recomputed from its formulas in plain Python, to hold the tool's JSON
-report against. Takes a complete plan (every key present, as `korvana plan example` writes; a
-plan without speakerLayout or acousticallyTransparent is a 7.1.4 plan with an opaque screen)."""
+"""The planner's report recomputed from its formulas in plain Python (numpy for the bass's modal
+sums), to hold the tool's JSON report against. Takes a complete plan (every key present, as
+`korvana plan example` writes; a plan without speakerLayout or acousticallyTransparent is a 7.1.4
+plan with an opaque screen)."""
+import itertools
 import math
+
+import numpy
 
 ROLES = ["FL", "C", "FR", "FWL", "FWR", "SL", "SR", "BL", "BR", "TFL", "TFR", "TML", "TMR", "TRL", "TRR"]
 LAYOUTS = {
@@ -200,18 +204,120 @@ def report(plan):
     return out
 
 
-def differences(got, want, path="report"):
-    """Every place the two disagree: keys, lengths, null-ness, booleans, numbers beyond 1e-9."""
+def bass(plan):
+    """The report's bass key: the room's modes up to 500 Hz summed at each ear and the MLP for
+    the plan's subwoofers, the standard placements and the best sets of the 32 places, found by
+    trying every set."""
+    room, st = plan["room"], plan["seating"]
+    risers = st["risersM"]
+    riser = lambda r: risers[r - 1] if r <= len(risers) else 0.0
+    yrow = lambda r: st["firstRowM"] + (r - 1) * st["rowPitchM"]
+    n_seats = st["seatsPerRow"]
+    ears = [(room["widthM"] / 2 + (j - (n_seats + 1) / 2) * st["seatWidthM"], yrow(r), riser(r) + st["eyeUprightM"], r, j)
+            for r in range(1, st["rows"] + 1) for j in range(1, n_seats + 1)]
+    mlp = (room["widthM"] / 2, yrow(st["primaryRow"]), riser(st["primaryRow"]) + st["eyeUprightM"])
+    L, W, H = room["lengthM"], room["widthM"], room["heightM"]
+    c = 343.0
+    modes = []
+    for nl in range(int(1000 * L / c) + 2):
+        for nw in range(int(1000 * W / c) + 2):
+            for nh in range(int(1000 * H / c) + 2):
+                if c / 2 * math.sqrt((nl / L) ** 2 + (nw / W) ** 2 + (nh / H) ** 2) <= 500:
+                    modes.append((nl, nw, nh))
+    n = numpy.array(modes, dtype=float)  # (nL, nW, nH) ascending, nH fastest
+    wn = 2 * math.pi * c / 2 * numpy.sqrt((n[:, 0] / L) ** 2 + (n[:, 1] / W) ** 2 + (n[:, 2] / H) ** 2)
+    K = numpy.prod(numpy.where(n > 0, 0.5, 1.0), axis=1)
+    delta = 6.91 / room["rt60S"]
+    freqs = numpy.array([20 * 2 ** (k / 24) for k in range(80)])
+    w = 2 * math.pi * freqs
+    denominator = K[:, None] * (wn[:, None] ** 2 - w[None, :] ** 2 + 2j * delta * w[None, :])  # modes x freqs
+    scale = 4 * math.pi * c ** 2 / (L * W * H)
+
+    def shapes(points):
+        p = numpy.array(points, dtype=float)
+        return (numpy.cos(n[None, :, 1] * math.pi * p[:, None, 0] / W) *
+                numpy.cos(n[None, :, 0] * math.pi * p[:, None, 1] / L) *
+                numpy.cos(n[None, :, 2] * math.pi * p[:, None, 2] / H))
+
+    points = shapes([e[:3] for e in ears] + [mlp])  # points x modes
+
+    def pressure(subs, count=80):
+        total = numpy.zeros((len(points), count), dtype=complex)
+        for s in subs:
+            drive = (10 ** (s["gainDb"] / 20) * s["polarity"] *
+                     numpy.exp(-1j * w[:count] * s["delayMs"] / 1000))
+            source = shapes([(s["xM"], s["yM"], s["zM"])])[0]
+            total += drive[None, :] * scale * ((points * source[None, :]) @ (1 / denominator[:, :count]))
+        return total  # points x freqs
+
+    def level(p):
+        magnitude = numpy.abs(p)
+        return numpy.where(magnitude > 1e-15, 20 * numpy.log10(numpy.maximum(magnitude, 1e-300)), -300.0)
+
+    def figures(levels):  # points x band
+        seats, band = levels[:-1, :49], levels[-1, :49]
+        return {"spatialStdDb": float(numpy.mean(numpy.std(seats, axis=0))),
+                "maxMinusMinDb": float(numpy.mean(seats.max(axis=0) - seats.min(axis=0))),
+                "meanLevelDb": float(numpy.mean(seats)), "mlpDeviationDb": float(numpy.std(band))}
+
+    def plain(x, y):
+        return {"xM": x, "yM": y, "zM": 0.25, "gainDb": 0, "delayMs": 0, "polarity": 1}
+
+    subs = plan.get("subwoofers") or [plain(W / 2, 0.25)]
+    levels = level(pressure([dict({"gainDb": 0, "delayMs": 0, "polarity": 1}, **s) for s in subs]))
+    out = {"frequenciesHz": list(freqs), "mlpLevelsDb": list(levels[-1])}
+    out["seats"] = [{"row": e[3], "seat": e[4], "levelsDb": list(levels[i])} for i, e in enumerate(ears)]
+    out.update(figures(levels))
+
+    g = 0.25
+    fl, fr, bl, br = plain(g, g), plain(W - g, g), plain(g, L - g), plain(W - g, L - g)
+    front, back, left, right = plain(W / 2, g), plain(W / 2, L - g), plain(g, L / 2), plain(W - g, L / 2)
+    standard = [("1 front-left corner", [fl]), ("1 front wall middle", [front]), ("2 front corners", [fl, fr]),
+                ("2 opposite corners", [fl, br]), ("2 front and back middles", [front, back]),
+                ("2 side-wall middles", [left, right]), ("4 corners", [fl, fr, bl, br]),
+                ("4 wall middles", [front, back, left, right]),
+                ("4 quarter points", [plain(W / 4, g), plain(3 * W / 4, g), plain(W / 4, L - g),
+                                      plain(3 * W / 4, L - g)])]
+    out["configurations"] = [dict({"name": name, "subwoofers": subs}, **figures(level(pressure(subs, 49))))
+                             for name, subs in standard]
+
+    places = [plain(min(max(W * i / 8, g), W - g), y) for y in (g, L - g) for i in range(9)]
+    places += [plain(x, L * i / 8) for x in (g, W - g) for i in range(1, 8)]
+    responses = numpy.array([pressure([p], 49)[:-1] for p in places])  # places x seats x band
+    out["suggestions"] = []
+    for count in range(1, 5):
+        sets = numpy.array(list(itertools.combinations(range(len(places)), count)))
+        spread, mean = [], []
+        for chunk in range(0, len(sets), 4096):
+            chosen = sets[chunk:chunk + 4096]
+            seat_levels = level(responses[chosen].sum(axis=1))  # sets x seats x band
+            spread.append(numpy.std(seat_levels, axis=1).mean(axis=1))
+            mean.append(seat_levels.mean(axis=(1, 2)))
+        spread, mean = numpy.concatenate(spread), numpy.concatenate(mean)
+        best = 0
+        for i in range(1, len(sets)):
+            if spread[i] < spread[best] - 1e-9 or (spread[i] <= spread[best] + 1e-9 and mean[i] > mean[best] + 1e-9):
+                best = i
+        chosen = [places[i] for i in sets[best]]
+        f = figures(level(pressure(chosen, 49)))
+        del f["mlpDeviationDb"]
+        out["suggestions"].append(dict({"count": count, "subwoofers": chosen}, **f))
+    return out
+
+
+def differences(got, want, path="report", tolerance=1e-9):
+    """Every place the two disagree: keys, lengths, null-ness, booleans, numbers beyond tolerance
+    (relative, or absolute near zero)."""
     if isinstance(want, dict):
         if not isinstance(got, dict) or set(got) != set(want):
             return [f"{path}: keys {sorted(got) if isinstance(got, dict) else got} != {sorted(want)}"]
-        return [d for k in want for d in differences(got[k], want[k], f"{path}.{k}")]
+        return [d for k in want for d in differences(got[k], want[k], f"{path}.{k}", tolerance)]
     if isinstance(want, list):
         if not isinstance(got, list) or len(got) != len(want):
             return [f"{path}: {len(got) if isinstance(got, list) else got} items, want {len(want)}"]
-        return [d for i, (g, w) in enumerate(zip(got, want)) for d in differences(g, w, f"{path}[{i}]")]
+        return [d for i, (g, w) in enumerate(zip(got, want)) for d in differences(g, w, f"{path}[{i}]", tolerance)]
     if isinstance(want, bool) or want is None or isinstance(want, str):
         return [] if got == want and type(got) is type(want) else [f"{path}: {got!r} != {want!r}"]
     if isinstance(got, bool) or not isinstance(got, (int, float)):
         return [f"{path}: {got!r} is not a number"]
-    return [] if math.isclose(got, want, rel_tol=1e-9, abs_tol=1e-9) else [f"{path}: {got!r} != {want!r}"]
+    return [] if math.isclose(got, want, rel_tol=tolerance, abs_tol=tolerance) else [f"{path}: {got!r} != {want!r}"]
