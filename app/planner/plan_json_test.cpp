@@ -324,7 +324,7 @@ TEST(MountingPositions, TapeMeasureLengths)
 TEST(MountingPositions, TableOfTheDefaultRoom)
 {
     const auto positions = mountingPositions(Plan{});
-    ASSERT_EQ(positions.size(), 3u + 2u + 11u + 9u);
+    ASSERT_EQ(positions.size(), 3u + 2u + 11u + 9u + 1u);
     EXPECT_EQ(positions[0].item, "Screen bottom edge");
     EXPECT_EQ(positions[0].fromFloorM, 0.61);
     EXPECT_NEAR(positions[1].fromFloorM, 0.61 + 1.68111 / 2, 0.000005);
@@ -349,6 +349,19 @@ TEST(MountingPositions, TableOfTheDefaultRoom)
     EXPECT_EQ(positions[18].fromFloorM, 3.0);
     EXPECT_EQ(positions[24].item, "FR reflection, ceiling");
     EXPECT_FALSE(positions[24].yawDeg.has_value());
+    // The default subwoofer last, without an aim; several are numbered.
+    EXPECT_EQ(positions[25].item, "Subwoofer");
+    EXPECT_EQ(positions[25].fromScreenWallM, 0.25);
+    EXPECT_EQ(positions[25].fromLeftWallM, 3.1);
+    EXPECT_FALSE(positions[25].yawDeg.has_value());
+    Plan two;
+    two.subwoofers = {{0.3, 7.0, 0.2}, {5.9, 7.0, 0.2}};
+    const auto both = mountingPositions(two);
+    ASSERT_EQ(both.size(), 27u);
+    EXPECT_EQ(both[26].item, "Subwoofer 2");
+    EXPECT_EQ(both[26].fromLeftWallM, 5.9);
+    EXPECT_EQ(both[26].fromScreenWallM, 7.0);
+    EXPECT_EQ(both[26].fromFloorM, 0.2);
 
     const std::string csv = mountingPositionsCsv(Plan{}, LengthUnit::Feet);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "item,from screen wall,from left wall,from floor,yaw,tilt");

@@ -74,6 +74,10 @@ std::vector<MountingPosition> mountingPositions(const Plan& plan)
         item += surface;
         out.push_back(at(std::move(item), r.point));
     }
+    const auto subwoofers = effectiveSubwoofers(plan);
+    for (std::size_t i = 0; i < subwoofers.size(); ++i)
+        out.push_back(at(subwoofers.size() == 1 ? "Subwoofer" : "Subwoofer " + std::to_string(i + 1),
+                         {subwoofers[i].xM, subwoofers[i].yM, subwoofers[i].zM}));
     return out;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The tape-measure positions of a plan: the screen's bottom edge and centre, the projector's
-// lens, each row's front edge, every speaker and the first-reflection points of the front
-// speakers on the side walls and the ceiling (where absorbers go), as distances from the screen
-// wall, the left wall and the floor, and each speaker's aim at the main listening position. A
-// row's front edge is the step of its riser, half a row pitch in front of its eyes.
+// lens, each row's front edge, every speaker, the first-reflection points of the front speakers
+// on the side walls and the ceiling (where absorbers go) and every subwoofer, as distances from
+// the screen wall, the left wall and the floor, and each speaker's aim at the main listening
+// position. A row's front edge is the step of its riser, half a row pitch in front of its eyes.
 //
 // Speaker aim: yaw 0 faces the back wall, positive turns toward the right wall, in (-180, 180];
 // tilt positive up.

@@ -345,16 +345,17 @@ class PlanCommandTest(unittest.TestCase):
             with self.subTest(units=units):
                 pdf, csv = self.sheet(units)
                 all_text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, check=True).stdout.decode()
-                self.assertEqual(all_text.count("\f"), 3, "three pages")
+                self.assertEqual(all_text.count("\f"), 4, "four pages")
                 table = self.page_text(pdf, 2)
                 rows = [r for r in __import__("csv").reader(csv.splitlines())][1:]
                 self.assertEqual([r[0] for r in rows][:6], ["Screen bottom edge", "Screen centre", "Projector lens",
                                                           "Row 1 front edge", "Row 2 front edge", "Row 3 front edge"])
-                # Then the speakers, then where absorbers go: each front speaker's first reflections.
+                # Then the speakers, then where absorbers go: each front speaker's first reflections,
+                # then the subwoofer (the default one).
                 fronts = [sp["role"] for sp in CUSTOM["speakers"] if sp["role"] in ("FL", "C", "FR")]
-                self.assertEqual(len(rows), 6 + len(CUSTOM["speakers"]) + 3 * len(fronts))
-                self.assertEqual([r[0] for r in rows][-3:], ["FR reflection, left wall", "FR reflection, right wall",
-                                                            "FR reflection, ceiling"])
+                self.assertEqual(len(rows), 6 + len(CUSTOM["speakers"]) + 3 * len(fronts) + 1)
+                self.assertEqual([r[0] for r in rows][-4:], ["FR reflection, left wall", "FR reflection, right wall",
+                                                            "FR reflection, ceiling", "Subwoofer"])
                 for row in rows:
                     for cell in row:
                         self.assertIn(cell, table, f"{row[0]}: {cell}")
@@ -375,6 +376,31 @@ class PlanCommandTest(unittest.TestCase):
                     self.assertIsNone(re.search(r"\d\.\d{3}( m)?\b", checks), checks)
                 self.assertIn(f"Schroeder {report['schroederHz']:.1f} Hz", checks)
                 self.assertIn("R3 S4", checks)
+
+    def test_sheet_page_four_is_the_bass(self):
+        doc = dict(CUSTOM, subwoofers=[{"xM": 0.25, "yM": 0.25, "zM": 0.25}, {"xM": 4.25, "yM": 5.75, "zM": 0.3}])
+        plan = self.write_plan(doc)
+        pdf = os.path.join(self.dir.name, "bass.pdf")
+        result = run("plan", "sheet", plan, "-o", pdf, "--units", "m", "--paper", "a4")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        layout = subprocess.run(["pdftotext", "-layout", "-f", "4", "-l", "4", pdf, "-"], capture_output=True,
+                                check=True).stdout.decode()
+        page = " ".join(layout.split())
+        bass = json.loads(run("plan", "check", plan, "--json").stdout)["bass"]
+        self.assertIn("Bass at every seat", page)
+        self.assertIn("rigid walls and one decay rate for every mode", page)
+        self.assertIn(f"spread {bass['spatialStdDb']:.2f} dB", page)
+        self.assertIn("Subwoofer 2: 5.750 m from the screen wall, 4.250 m from the left wall, 0.300 m up", page)
+        for placement in bass["configurations"]:
+            self.assertIn(f"{placement['name']} {placement['spatialStdDb']:.2f} dB {placement['maxMinusMinDb']:.2f} dB",
+                          page)
+        for suggestion in bass["suggestions"]:
+            self.assertIn(f"{suggestion['spatialStdDb']:.2f} dB {suggestion['maxMinusMinDb']:.2f} dB", page)
+            first = suggestion["subwoofers"][0]
+            self.assertIn(f"at {first['yM']:.3f} m / {first['xM']:.3f} m / 0.250 m", page)
+        # The seats' key names every seat and the main listening position.
+        self.assertIn("R3 S4", page)
+        self.assertIn("main listening position", page)
 
     def test_sheet_page_one_draws_walls_and_rows_to_scale(self):
         pdf, _ = self.sheet("m")

@@ -74,6 +74,7 @@ std::optional<std::string> writeMountingSheet(const Plan& plan, const std::strin
         [&] { sheet::drawingsPage(cr, plan, report, options, page); },
         [&] { sheet::positionsPage(cr, plan, options, page); },
         [&] { sheet::checksPage(cr, plan, report, options, page); },
+        [&] { sheet::bassPage(cr, plan, options, page); },
     };
     static_assert(sizeof pages / sizeof pages[0] == sheet::kPageCount);
     const int count = sheet::kPageCount;

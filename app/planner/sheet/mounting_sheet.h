@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// The mounting sheet: a three-page PDF drawn with Cairo. Page 1 a to-scale plan view and
+// The mounting sheet: a four-page PDF drawn with Cairo. Page 1 a to-scale plan view and
 // section of the room, page 2 the tape-measure positions, page 3 the seat-by-seat checks and
-// the room modes. All text is real text.
+// the room modes, page 4 the bass at every seat. All text is real text.
 //
 // Writing replaces the file at the path only once the sheet is complete: until then, and when
 // anything fails, the export is stopped or the process is killed, the file there is as it was

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// The mounting sheet's three pages, each drawn onto the current page of cr.
+// The mounting sheet's four pages, each drawn onto the current page of cr.
 #pragma once
 
 #include "planner/report.h"
@@ -17,7 +17,7 @@ struct PageSize {
 
 inline constexpr double kMargin = 40;
 // The sheet's pages, in the order writeMountingSheet draws them.
-inline constexpr int kPageCount = 3;
+inline constexpr int kPageCount = 4;
 
 // The paper's size in PDF points.
 constexpr PageSize pageOf(PaperSize paper)
@@ -33,8 +33,9 @@ double pointsPerMetre(int scale);
 void drawingsPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const SheetOptions& options, PageSize page);
 void positionsPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, PageSize page);
 void checksPage(cairo_t* cr, const Plan& plan, const PlanReport& report, const SheetOptions& options, PageSize page);
+void bassPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, PageSize page);
 
-// The page's title line and its number ("page 2 of 3").
+// The page's title line and its number ("page 2 of 4").
 void pageHeader(cairo_t* cr, PageSize page, int number, const std::string& title);
 
 }  // namespace cinequill::planner::sheet
