@@ -245,6 +245,10 @@ FocusScope {
                             Layout.fillWidth: true
                             planModel: panel.planModel
                         }
+                        PlanBass {
+                            Layout.fillWidth: true
+                            planModel: panel.planModel
+                        }
                     }
 
                     // Brings an item of the scrolling area into sight, with a little room around it.

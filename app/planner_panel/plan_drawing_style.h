@@ -24,6 +24,7 @@ inline const QColor kFaint = rgb(0.82, 0.82, 0.82);
 inline const QColor kScreen = rgb(0.45, 0.45, 0.45);
 inline const QColor kSeat = rgb(0.18, 0.42, 0.82);
 inline const QColor kSpeaker = rgb(0.72, 0.10, 0.12);
+inline const QColor kSubwoofer = rgb(0.30, 0.16, 0.45);
 inline const QColor kAim = rgb(0.92, 0.62, 0.62);
 inline const QColor kBeam = rgb(1.0, 0.93, 0.55);
 inline const QColor kBeamEdge = rgb(0.80, 0.62, 0.0);

@@ -146,6 +146,28 @@ void drawSelectedSeatLines(QPainter& painter, const Mapping& map, const Cinequil
     painter.drawEllipse(ear, 4.0, 4.0);
 }
 
+// The subwoofers, as dark squares marked "SW" (the default one while the plan lists none).
+void drawSubwoofers(QPainter& painter, const Mapping& map, const Plan& plan, DisplayUnit unit, std::vector<DrawingHit>& hits)
+{
+    const auto subwoofers = planner::effectiveSubwoofers(plan);
+    for (std::size_t i = 0; i < subwoofers.size(); ++i) {
+        const planner::PlanSubwoofer& sub = subwoofers[i];
+        const QPointF at = map.at(sub.xM, sub.yM);
+        const QRectF box(at - QPointF(5, 5), at + QPointF(5, 5));
+        painter.fillRect(box, style::kSubwoofer);
+        painter.setPen(style::kSubwoofer);
+        painter.drawText(QRectF(at.x() + 6, at.y() - 12, 40, 11), Qt::AlignLeft | Qt::AlignVCenter,
+                         subwoofers.size() == 1 ? QStringLiteral("SW") : QStringLiteral("SW%1").arg(i + 1));
+        hits.push_back({box.adjusted(-2, -2, 2, 2),
+                        QStringLiteral("Subwoofer %1: %2 from the left wall, %3 from the screen wall, %4 above the floor; "
+                                       "gain %5 dB, delay %6 ms, polarity %7")
+                            .arg(i + 1)
+                            .arg(formatLength(sub.xM, unit), formatLength(sub.yM, unit), formatLength(sub.zM, unit),
+                                 formatNumber(sub.gainDb, 1), formatNumber(sub.delayMs, 1),
+                                 sub.polarity < 0 ? QStringLiteral("inverted") : QStringLiteral("normal"))});
+    }
+}
+
 }  // namespace
 
 void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPanelModel& model, std::vector<DrawingHit>& hits)
@@ -232,6 +254,7 @@ void paintPlanView(QPainter& painter, const QRectF& area, const CinequillPlanPan
         hits.push_back({QRectF(at - QPointF(7, 7), at + QPointF(7, 7)), speakerTooltip(plan, report, speaker, model.unit())});
     }
     drawSelectedSeatLines(painter, map, model);
+    drawSubwoofers(painter, map, plan, model.unit(), hits);
     painter.setPen(QPen(style::kInk, 1));
     painter.drawLine(listener - QPointF(5, 0), listener + QPointF(5, 0));
     painter.drawLine(listener - QPointF(0, 5), listener + QPointF(0, 5));

@@ -97,6 +97,36 @@ double& axisOf(planner::PlanSpeaker& speaker, int axis)
     return axis == 0 ? speaker.xM : axis == 1 ? speaker.yM : speaker.zM;
 }
 
+// A subwoofer's values: "subwoofers.<n>.<name>", n from 1.
+struct SubwooferValue {
+    const char* name;
+    const char* label;
+    double planner::PlanSubwoofer::*member;
+};
+constexpr SubwooferValue kSubwooferValues[] = {
+    {"xM", "from left wall", &planner::PlanSubwoofer::xM},
+    {"yM", "from screen wall", &planner::PlanSubwoofer::yM},
+    {"zM", "above floor", &planner::PlanSubwoofer::zM},
+    {"gainDb", "gain", &planner::PlanSubwoofer::gainDb},
+    {"delayMs", "delay", &planner::PlanSubwoofer::delayMs},
+};
+
+std::optional<std::pair<std::size_t, const SubwooferValue*>> subwooferKey(const QString& key)
+{
+    const QStringList parts = key.split(QLatin1Char('.'));
+    if (parts.size() != 3 || parts[0] != QLatin1String("subwoofers"))
+        return std::nullopt;
+    bool ok = false;
+    const int number = parts[1].toInt(&ok);
+    if (!ok || number < 1 || number > static_cast<int>(planner::kMaxSubwoofers))
+        return std::nullopt;
+    for (const SubwooferValue& value : kSubwooferValues) {
+        if (parts[2] == QLatin1String(value.name))
+            return std::make_pair(static_cast<std::size_t>(number - 1), &value);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 const std::vector<QString>& planGroups()
@@ -107,10 +137,24 @@ const std::vector<QString>& planGroups()
     return groups;
 }
 
+bool isSubwooferGroup(const QString& group)
+{
+    static const QRegularExpression name(QStringLiteral("^Subwoofer ([1-9]\\d?)$"));
+    const auto m = name.match(group);
+    return m.hasMatch() && m.captured(1).toInt() <= static_cast<int>(planner::kMaxSubwoofers);
+}
+
 std::optional<PlanField> findField(const Plan& plan, const QString& key)
 {
     for (const QString& group : planGroups()) {
         for (PlanField& field : planFields(plan, group)) {
+            if (field.key == key)
+                return std::move(field);
+        }
+    }
+    // A subwoofer's fields live in a group of their own, one per subwoofer.
+    if (const auto sub = subwooferKey(key)) {
+        for (PlanField& field : planFields(plan, QStringLiteral("Subwoofer %1").arg(sub->first + 1))) {
             if (field.key == key)
                 return std::move(field);
         }
@@ -122,6 +166,7 @@ QString fieldKeyOfPlanKey(const Plan& plan, const QString& planKey)
 {
     static const QRegularExpression riser(QStringLiteral("^seating\\.risersM\\[(\\d+)\\]$"));
     static const QRegularExpression speaker(QStringLiteral("^speakers\\[(\\d+)\\]\\.(xM|yM|zM|role)$"));
+    static const QRegularExpression subwoofer(QStringLiteral("^subwoofers\\[(\\d+)\\]\\.(xM|yM|zM|gainDb|delayMs)$"));
     if (const auto m = riser.match(planKey); m.hasMatch())
         return QStringLiteral("seating.risersM.%1").arg(m.captured(1).toInt() + 1);
     if (const auto m = speaker.match(planKey); m.hasMatch()) {
@@ -134,6 +179,8 @@ QString fieldKeyOfPlanKey(const Plan& plan, const QString& planKey)
             return QStringLiteral("speakers.%1.%2").arg(role, axis);
         }
     }
+    if (const auto m = subwoofer.match(planKey); m.hasMatch())
+        return QStringLiteral("subwoofers.%1.%2").arg(m.captured(1).toInt() + 1).arg(m.captured(2));
     return planKey;
 }
 
@@ -169,6 +216,25 @@ std::vector<PlanField> planFields(const Plan& plan, const QString& group)
             }
         }
     }
+    // "Subwoofer 2": that subwoofer's position, gain and delay (the default one while the plan
+    // lists none).
+    static const QString subwooferGroup = QStringLiteral("Subwoofer ");
+    if (group.startsWith(subwooferGroup)) {
+        const int number = group.mid(subwooferGroup.size()).toInt();
+        if (number >= 1 && static_cast<std::size_t>(number) <= planner::effectiveSubwoofers(plan).size()) {
+            for (const SubwooferValue& value : kSubwooferValues) {
+                const QString key = QStringLiteral("subwoofers.%1.%2").arg(number).arg(QLatin1String(value.name));
+                const QString label = QStringLiteral("Subwoofer %1 %2").arg(number).arg(QLatin1String(value.label));
+                if (value.member == &planner::PlanSubwoofer::gainDb)
+                    result.push_back({key, label, false, planner::kMinSubwooferGainDb, planner::kMaxSubwooferGainDb, 1,
+                                      QStringLiteral("dB")});
+                else if (value.member == &planner::PlanSubwoofer::delayMs)
+                    result.push_back({key, label, false, 0, planner::kMaxSubwooferDelayMs, 1, QStringLiteral("ms")});
+                else
+                    result.push_back({key, label, true, 0, 40, 0, {}});
+            }
+        }
+    }
     return result;
 }
 
@@ -188,6 +254,11 @@ std::optional<double> fieldValue(const Plan& plan, const QString& key)
             if (candidate.role == speaker->first)
                 return axisOf(candidate, speaker->second);
         }
+    }
+    if (const auto sub = subwooferKey(key)) {
+        const auto subs = planner::effectiveSubwoofers(plan);
+        if (sub->first < subs.size())
+            return subs[sub->first].*(sub->second->member);
     }
     return std::nullopt;
 }
@@ -217,6 +288,15 @@ bool setFieldValue(Plan& plan, const QString& key, double value)
                 return true;
             }
         }
+    }
+    if (const auto sub = subwooferKey(key)) {
+        // Editing the default subwoofer makes it the plan's own.
+        auto subs = planner::effectiveSubwoofers(plan);
+        if (sub->first >= subs.size())
+            return false;
+        subs[sub->first].*(sub->second->member) = value;
+        plan.subwoofers = std::move(subs);
+        return true;
     }
     return false;
 }

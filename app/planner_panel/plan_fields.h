@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The plan's editable values as the panel lists them: each with a key (the plan document's own
-// path, "seating.rowPitchM", "seating.risersM.2" for row 2's riser, "speakers.FL.xM"), a label,
+// path, "seating.rowPitchM", "seating.risersM.2" for row 2's riser, "speakers.FL.xM",
+// "subwoofers.1.gainDb" for the first subwoofer's gain), a label,
 // its group, whether it is a length, the spin box's range and decimals, and how to read it from
 // and write it into a plan.
 //
@@ -33,7 +34,13 @@ struct PlanField {
 const std::vector<QString>& planGroups();
 
 // The group's fields for this plan (a riser per row; a position per speaker of a custom layout).
+// Besides planGroups(), "Subwoofer 1" up to the plan's count of subwoofers, which the Bass
+// group shows.
 std::vector<PlanField> planFields(const planner::Plan& plan, const QString& group);
+
+// True for "Subwoofer 1" up to the most subwoofers a plan may hold, whether or not this plan has
+// that many: the Bass group's fields for each subwoofer.
+bool isSubwooferGroup(const QString& group);
 
 // The field under a key, whatever its group; nothing for a key this plan does not have.
 std::optional<PlanField> findField(const planner::Plan& plan, const QString& key);

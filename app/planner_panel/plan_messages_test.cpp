@@ -43,8 +43,15 @@ TEST(PlanMessages, RefusalsInTheWordsAndUnitsOfThePanel)
         // Nobody touched anything (a file): the field at fault names itself.
         {"screen.bottomM: the screen's top (3.2 m) is above the ceiling (3 m)", "", DisplayUnit::Metres,
          "Screen bottom above floor: the screen's top (3.20 m) is above the ceiling (3.00 m)"},
-        // A key no field has is shown as it is.
-        {"subwoofers[0].gainDb: must be -30 to 12", "", DisplayUnit::Metres, "subwoofers[0].gainDb: must be -30 to 12"},
+        // A subwoofer by its place in the list, even the default one the plan does not list;
+        // its gain is no length.
+        {"subwoofers[0].gainDb: must be -30 to 12, not 20", "", DisplayUnit::Metres,
+         "Subwoofer 1 gain: must be -30 to 12, not 20"},
+        {"subwoofers[0].yM: 8 is outside the room (0 to 7.4)", "Subwoofer 1 from screen wall", DisplayUnit::FeetInches,
+         "Subwoofer 1 from screen wall: 26' 3\" is outside the room (0\" to 24' 3.5\")"},
+        // A key no field has (the polarity is a switch) is shown as it is.
+        {"subwoofers[0].polarity: must be 1 or -1, not 0", "", DisplayUnit::Metres,
+         "subwoofers[0].polarity: must be 1 or -1, not 0"},
         {"not a refusal of the usual form", "Rows", DisplayUnit::Metres, "Rows: not a refusal of the usual form"},
     };
     for (const Case& c : cases) {

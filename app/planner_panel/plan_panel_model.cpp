@@ -216,7 +216,8 @@ bool CinequillPlanPanelModel::apply(const planner::Plan& candidate, bool toStore
             list.push_back(speaker.role);
         return list;
     };
-    const bool fieldsDiffer = candidate.seating.rows != m_plan.seating.rows || roles(candidate) != roles(m_plan);
+    const bool fieldsDiffer = candidate.seating.rows != m_plan.seating.rows || roles(candidate) != roles(m_plan) ||
+                              candidate.subwoofers.size() != m_plan.subwoofers.size();
     m_plan = candidate;
     m_report = planner::computeReport(m_plan);
     rebuildRows();
@@ -272,7 +273,7 @@ QStringList CinequillPlanPanelModel::groups() const
 CinequillPlanFieldList* CinequillPlanPanelModel::fieldList(const QString& group)
 {
     const std::vector<QString>& groups = planGroups();
-    if (std::find(groups.begin(), groups.end(), group) == groups.end())
+    if (std::find(groups.begin(), groups.end(), group) == groups.end() && !isSubwooferGroup(group))
         return nullptr;
     std::unique_ptr<CinequillPlanFieldList>& list = m_fieldLists[group];
     if (!list) {
