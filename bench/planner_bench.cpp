@@ -4,9 +4,13 @@
 // the mounting sheet, and the bass: four subwoofers at 24 seats and the main listening position
 // (the room's 2,384 modes up to 500 Hz at 80 frequencies), the same with the model kept (a
 // subwoofer dragged), the standard placements, and the suggestions for 1 to 4 subwoofers
-// (41,416 sets of 32 places).
+// (41,416 sets of 32 places). Then rooms past any home cinema, where the work grows with the
+// volume (about 13 modes a cubic metre): the largest the window still sums on its own thread
+// (1,500 m3), a 60 x 40 x 20 m hall, and the largest room a plan holds (100 m a side, 13 million
+// modes), its levels, its placements and suggestions, and how soon a requested stop ends them.
 //
 //   build/bench/planner_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//   build/bench/planner_bench --benchmark_filter=Room   # the large rooms alone (a minute)
 #include "planner/bass.h"
 #include "planner/bass_model.h"
 #include "planner/plan_json.h"
@@ -16,8 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -132,7 +140,7 @@ void BM_BassMovedSubwoofer4x6(benchmark::State& state)
 {
     using namespace cinequill::planner;
     auto plan = withFourSubwoofers();
-    const BassModel model(plan.room, bassListeningPoints(plan), bassModes(plan.room).value(), bassFrequencies());
+    const BassModel model(plan.room, bassListeningPoints(plan), bassModes(plan.room), bassFrequencies());
     int step = 0;
     for (auto _ : state) {
         plan.subwoofers[0].xM = 0.25 + 0.01 * (step++ % 100);
@@ -177,5 +185,85 @@ void BM_BassSuggestionsDefaultRoom(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BassSuggestionsDefaultRoom)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The largest seating in a room of the given size, the seats where the default plan has them.
+cinequill::planner::Plan largestSeatingIn(double length, double width, double height)
+{
+    auto plan = largestSeating();
+    plan.room = {length, width, height, 0.4};
+    plan.subwoofers = withFourSubwoofers().subwoofers;
+    return plan;
+}
+
+void bassOfRoom(benchmark::State& state, double length, double width, double height)
+{
+    const auto plan = largestSeatingIn(length, width, height);
+    for (auto _ : state) {
+        auto bass = cinequill::planner::computeBass(plan);
+        benchmark::DoNotOptimize(bass);
+    }
+    state.counters["modes"] = static_cast<double>(cinequill::planner::bassModeCount(plan.room));
+}
+
+void BM_BassRoomAtTheWindowsLimit(benchmark::State& state)
+{
+    // 1,500 m3: the largest room whose levels the window works out on its own thread.
+    bassOfRoom(state, 15, 12.5, 8);
+}
+BENCHMARK(BM_BassRoomAtTheWindowsLimit)->Unit(benchmark::kMillisecond);
+
+void BM_BassRoomHall60x40x20(benchmark::State& state)
+{
+    bassOfRoom(state, 60, 40, 20);
+}
+BENCHMARK(BM_BassRoomHall60x40x20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BassRoomLargest100(benchmark::State& state)
+{
+    bassOfRoom(state, 100, 100, 100);
+}
+BENCHMARK(BM_BassRoomLargest100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BassRoomLargest100PlacementsAndSuggestions(benchmark::State& state)
+{
+    const auto plan = largestSeatingIn(100, 100, 100);
+    for (auto _ : state) {
+        auto placements = cinequill::planner::standardPlacements(plan);
+        auto suggestions = cinequill::planner::suggestSubwoofers(plan);
+        if (placements.size() != 9 || suggestions.size() != 4)
+            state.SkipWithError("no placements");
+        benchmark::DoNotOptimize(suggestions);
+    }
+}
+BENCHMARK(BM_BassRoomLargest100PlacementsAndSuggestions)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A newer plan stops the sums of the largest room: the time from the request to their return,
+// a tenth of a second into them (reported as stopMs).
+void BM_BassRoomLargest100Stop(benchmark::State& state)
+{
+    const auto plan = largestSeatingIn(100, 100, 100);
+    double latestStopMs = 0;
+    for (auto _ : state) {
+        std::stop_source stop;
+        std::chrono::steady_clock::time_point ended;
+        std::thread sums([&] {
+            auto bass = cinequill::planner::computeBass(plan, stop.get_token());
+            ended = std::chrono::steady_clock::now();
+            if (bass)
+                state.SkipWithError("the sums ended before the stop");
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto requested = std::chrono::steady_clock::now();
+        stop.request_stop();
+        sums.join();
+        latestStopMs = std::max(latestStopMs, std::chrono::duration<double, std::milli>(ended - requested).count());
+    }
+    state.counters["stopMs"] = latestStopMs;
+}
+BENCHMARK(BM_BassRoomLargest100Stop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

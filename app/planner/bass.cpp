@@ -38,12 +38,9 @@ std::vector<Point3> positionsOf(const std::vector<PlanSubwoofer>& subs)
 }
 
 // The model over the figures' band only: placements are judged by their figures alone.
-std::optional<BassModel> bandModel(const Plan& plan)
+BassModel bandModel(const Plan& plan)
 {
-    auto modes = bassModes(plan.room);
-    if (!modes)
-        return std::nullopt;
-    return BassModel(plan.room, bassListeningPoints(plan), std::move(*modes), bassFrequencies(kBassBandCount));
+    return BassModel(plan.room, bassListeningPoints(plan), bassModes(plan.room), bassFrequencies(kBassBandCount));
 }
 
 // The figures of plain subwoofers given by their responses (as BassModel::unitPressures lays
@@ -112,14 +109,13 @@ BassFigures bassFigures(std::span<const double> levelsDb, std::size_t points)
             total / (kBassBandCount * static_cast<double>(seats)), std::sqrt(mlpSquares / kBassBandCount)};
 }
 
-std::optional<BassReport> computeBass(const Plan& plan)
+std::optional<BassReport> computeBass(const Plan& plan, std::stop_token stop)
 {
-    auto modes = bassModes(plan.room);
-    if (!modes)
-        return std::nullopt;
-    const BassModel model(plan.room, bassListeningPoints(plan), std::move(*modes), bassFrequencies());
+    const BassModel model(plan.room, bassListeningPoints(plan), bassModes(plan.room), bassFrequencies());
     const auto subs = effectiveSubwoofers(plan);
-    const auto pressure = model.pressure(subs);
+    const auto pressure = model.pressure(subs, stop);
+    if (pressure.empty())
+        return std::nullopt;
     const std::size_t points = model.pointCount();
     std::vector<double> levels(pressure.size());
     std::transform(pressure.begin(), pressure.end(), levels.begin(), bassLevelDb);
@@ -142,11 +138,9 @@ std::optional<BassReport> computeBass(const Plan& plan)
     return report;
 }
 
-std::vector<BassPlacement> standardPlacements(const Plan& plan)
+std::vector<BassPlacement> standardPlacements(const Plan& plan, std::stop_token stop)
 {
     const auto model = bandModel(plan);
-    if (!model)
-        return {};
     const double W = plan.room.widthM, L = plan.room.lengthM, g = kWallGap;
     const PlanSubwoofer frontLeft = subAt(g, g), frontRight = subAt(W - g, g), backLeft = subAt(g, L - g),
                         backRight = subAt(W - g, L - g), front = subAt(W / 2, g), back = subAt(W / 2, L - g),
@@ -174,9 +168,11 @@ std::vector<BassPlacement> standardPlacements(const Plan& plan)
                 distinct.push_back(sub);
         }
     }
-    const auto responses = model->unitPressures(positionsOf(distinct));
+    const auto responses = model.unitPressures(positionsOf(distinct), stop);
+    if (responses.empty())
+        return {};
     for (std::size_t i = 0; i < placements.size(); ++i)
-        placements[i].figures = placementFigures(responses, chosen[i], model->pointCount());
+        placements[i].figures = placementFigures(responses, chosen[i], model.pointCount());
     return placements;
 }
 
@@ -230,12 +226,12 @@ std::vector<std::size_t> mirrorPlaces(const std::vector<PlanSubwoofer>& places, 
 std::vector<BassPlacement> suggestSubwoofers(const Plan& plan, std::stop_token stop)
 {
     const auto model = bandModel(plan);
-    if (!model)
-        return {};
     const auto places = subwooferPlaces(plan);
-    const auto responses = model->unitPressures(positionsOf(places));
-    const std::size_t points = model->pointCount();
-    const auto sets = bestPlaceSets(responses, places.size(), points, mirrorPlaces(places, model->points(), plan.room.widthM),
+    const auto responses = model.unitPressures(positionsOf(places), stop);
+    if (responses.empty())
+        return {};
+    const std::size_t points = model.pointCount();
+    const auto sets = bestPlaceSets(responses, places.size(), points, mirrorPlaces(places, model.points(), plan.room.widthM),
                                     kMaxSuggested, stop);
     std::vector<BassPlacement> out;
     for (const auto& set : sets) {
@@ -248,13 +244,12 @@ std::vector<BassPlacement> suggestSubwoofers(const Plan& plan, std::stop_token s
     return out;
 }
 
-std::optional<BassReport> fullBassReport(const Plan& plan)
+BassReport fullBassReport(const Plan& plan)
 {
-    auto report = computeBass(plan);
-    if (!report)
-        return std::nullopt;
-    report->configurations = standardPlacements(plan);
-    report->suggestions = suggestSubwoofers(plan);
+    // Nothing stops these sums, so each has its result.
+    BassReport report = *computeBass(plan);
+    report.configurations = standardPlacements(plan);
+    report.suggestions = suggestSubwoofers(plan);
     return report;
 }
 

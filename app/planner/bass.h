@@ -7,7 +7,7 @@
 // computeBass when a subwoofer moves, standardPlacements when the room or the seats change,
 // suggestSubwoofers (a search over tens of thousands of placements) off the interface's thread.
 //
-//   const auto bass = cinequill::planner::computeBass(plan);   // nothing for a huge room
+//   const auto bass = cinequill::planner::computeBass(plan);   // nothing only when stopped
 //   bass->figures.spatialStdDb;            // mean over 20-80 Hz of the seats' spread, dB
 //   const auto best = cinequill::planner::suggestSubwoofers(plan);   // 1, 2, 3, 4 subwoofers
 #pragma once
@@ -74,13 +74,15 @@ std::vector<Point3> bassListeningPoints(const Plan& plan);
 BassFigures bassFigures(std::span<const double> levelsDb, std::size_t points);
 
 // The plan's own subwoofers (or the default one) at every seat and the main listening position;
-// configurations and suggestions are left empty. Nothing for a room too large to model.
-std::optional<BassReport> computeBass(const Plan& plan);
+// configurations and suggestions are left empty. Milliseconds for a home cinema, seconds for
+// the largest rooms a plan holds; nothing when stop was requested before it ended.
+std::optional<BassReport> computeBass(const Plan& plan, std::stop_token stop = {});
 
 // "1 front-left corner", "1 front wall middle", "2 front corners", "2 opposite corners",
 // "2 front and back middles", "2 side-wall middles", "4 corners", "4 wall middles",
-// "4 quarter points": subwoofers on the floor plane (z 0.25) 0.25 m from their walls.
-std::vector<BassPlacement> standardPlacements(const Plan& plan);
+// "4 quarter points": subwoofers on the floor plane (z 0.25) 0.25 m from their walls. Empty when
+// stop was requested before they were worked out.
+std::vector<BassPlacement> standardPlacements(const Plan& plan, std::stop_token stop = {});
 
 // The 32 places a suggestion chooses from, in order: the front wall (y 0.25) and then the back
 // wall (y L - 0.25) at x = W i / 8 (i = 0..8, kept 0.25 from the side walls), then the left
@@ -88,11 +90,11 @@ std::vector<BassPlacement> standardPlacements(const Plan& plan);
 std::vector<PlanSubwoofer> subwooferPlaces(const Plan& plan);
 
 // For 1, 2, 3 and 4 subwoofers, the places among subwooferPlaces with the lowest spatial spread;
-// within kBassTieDb the higher mean level, then the earlier places. Empty when the room is too
-// large to model or when stop was requested before the search ended.
+// within kBassTieDb the higher mean level, then the earlier places. Empty when stop was
+// requested before the search ended.
 std::vector<BassPlacement> suggestSubwoofers(const Plan& plan, std::stop_token stop = {});
 
 // computeBass with the standard placements and the suggestions.
-std::optional<BassReport> fullBassReport(const Plan& plan);
+BassReport fullBassReport(const Plan& plan);
 
 }  // namespace cinequill::planner

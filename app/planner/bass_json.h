@@ -9,7 +9,7 @@
 //    "suggestions":[{"count":1,"subwoofers":[...],"spatialStdDb":...,"maxMinusMinDb":...,
 //                    "meanLevelDb":...}]}
 //
-// A room too large to model has null there.
+// Without a bass (none given) the key is null.
 #pragma once
 
 #include "core/canonical_json.h"

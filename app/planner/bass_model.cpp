@@ -61,19 +61,38 @@ double modeFrequencyHz(const PlanRoom& room, const BassMode& mode)
     return kSpeedOfSound / 2 * std::sqrt(a * a + b * b + c * c);
 }
 
-std::optional<std::vector<BassMode>> bassModes(const PlanRoom& room)
+namespace {
+
+// Calls each(mode) for every mode up to the limit, in summation order. Each index raises the
+// frequency, so each loop ends at its first mode above the limit.
+template <typename Each>
+void forEachMode(const PlanRoom& room, Each&& each)
 {
-    // Each index raises the frequency, so each loop ends at its first mode above the limit.
-    std::vector<BassMode> modes;
     for (int nL = 0; modeFrequencyHz(room, {nL, 0, 0}) <= kBassMaxModeHz; ++nL) {
         for (int nW = 0; modeFrequencyHz(room, {nL, nW, 0}) <= kBassMaxModeHz; ++nW) {
-            for (int nH = 0; modeFrequencyHz(room, {nL, nW, nH}) <= kBassMaxModeHz; ++nH) {
-                if (modes.size() == kMaxBassModes)
-                    return std::nullopt;
-                modes.push_back({nL, nW, nH});
-            }
+            for (int nH = 0; modeFrequencyHz(room, {nL, nW, nH}) <= kBassMaxModeHz; ++nH)
+                each(BassMode{nL, nW, nH});
         }
     }
+}
+
+// How often the long sums look at their stop token: often enough to end within a millisecond.
+constexpr std::size_t kModesBetweenStopChecks = 1024;
+
+}  // namespace
+
+std::size_t bassModeCount(const PlanRoom& room)
+{
+    std::size_t count = 0;
+    forEachMode(room, [&count](const BassMode&) { ++count; });
+    return count;
+}
+
+std::vector<BassMode> bassModes(const PlanRoom& room)
+{
+    std::vector<BassMode> modes;
+    modes.reserve(bassModeCount(room));
+    forEachMode(room, [&modes](const BassMode& m) { modes.push_back(m); });
     return modes;
 }
 
@@ -85,10 +104,6 @@ BassModel::BassModel(const PlanRoom& room, std::vector<Point3> points, std::vect
         m_maxL = std::max(m_maxL, m.nL);
         m_maxW = std::max(m_maxW, m.nW);
         m_maxH = std::max(m_maxH, m.nH);
-        const double wn = 2 * kPi * modeFrequencyHz(room, m);
-        m_modeSquare.push_back(wn * wn);
-        // K is one half for each non-zero index.
-        m_inverseK.push_back(static_cast<double>(1 << ((m.nL != 0) + (m.nW != 0) + (m.nH != 0))));
     }
     m_scale = 4 * kPi * kSpeedOfSound * kSpeedOfSound / (room.lengthM * room.widthM * room.heightM);
     const double delta = 6.91 / room.rt60S;
@@ -109,8 +124,11 @@ BassModel::Axes BassModel::axesAt(const Point3& p) const
 
 void BassModel::denominators(std::size_t n, double* re, double* im) const
 {
-    // 1 / (K (a + jb)) = (a - jb) / K (a^2 + b^2).
-    const double modeSquare = m_modeSquare[n], inverseK = m_inverseK[n];
+    // 1 / (K (a + jb)) = (a - jb) / K (a^2 + b^2); K is one half for each non-zero index.
+    const BassMode& m = m_modes[n];
+    const double wn = 2 * kPi * modeFrequencyHz(m_room, m);
+    const double modeSquare = wn * wn;
+    const double inverseK = static_cast<double>(1 << ((m.nL != 0) + (m.nW != 0) + (m.nH != 0)));
     const std::size_t frequencies = m_frequencies.size();
     for (std::size_t k = 0; k < frequencies; ++k) {
         const double a = modeSquare - m_square[k];
@@ -121,7 +139,8 @@ void BassModel::denominators(std::size_t n, double* re, double* im) const
     }
 }
 
-std::vector<std::complex<double>> BassModel::pressure(std::span<const PlanSubwoofer> subwoofers) const
+std::vector<std::complex<double>> BassModel::pressure(std::span<const PlanSubwoofer> subwoofers,
+                                                     std::stop_token stop) const
 {
     const std::size_t frequencies = m_frequencies.size();
     const std::size_t count = m_points.size();
@@ -148,6 +167,8 @@ std::vector<std::complex<double>> BassModel::pressure(std::span<const PlanSubwoo
     std::vector<double> dRe(frequencies), dIm(frequencies), inRe(frequencies), inIm(frequencies),
         termRe(frequencies), termIm(frequencies);
     for (std::size_t n = 0; n < m_modes.size(); ++n) {
+        if (n % kModesBetweenStopChecks == 0 && stop.stop_requested())
+            return {};
         const BassMode& m = m_modes[n];
         std::fill(inRe.begin(), inRe.end(), 0.0);
         std::fill(inIm.begin(), inIm.end(), 0.0);
@@ -185,7 +206,7 @@ std::vector<std::complex<double>> BassModel::pressure(std::span<const PlanSubwoo
     return out;
 }
 
-std::vector<std::complex<double>> BassModel::unitPressures(std::span<const Point3> sources) const
+std::vector<std::complex<double>> BassModel::unitPressures(std::span<const Point3> sources, std::stop_token stop) const
 {
     const std::size_t frequencies = m_frequencies.size();
     const std::size_t count = m_points.size();
@@ -213,6 +234,8 @@ std::vector<std::complex<double>> BassModel::unitPressures(std::span<const Point
     std::vector<double> partRe(pairs * widths * frequencies, 0.0), partIm(pairs * widths * frequencies, 0.0);
     std::vector<double> dRe(frequencies), dIm(frequencies);
     for (std::size_t n = 0; n < m_modes.size(); ++n) {
+        if (n % kModesBetweenStopChecks == 0 && stop.stop_requested())
+            return {};
         const BassMode& m = m_modes[n];
         denominators(n, dRe.data(), dIm.data());
         for (std::size_t q = 0; q < sourcePlanes.size(); ++q) {

@@ -10,14 +10,17 @@
 // psi_n the product of the three cosines, K_n one half for each non-zero index, delta =
 // 6.91 / RT60. Modes are summed in the order (nL, nW, nH) ascending, nH fastest.
 //
-//   const auto modes = cinequill::planner::bassModes(plan.room);       // up to 500 Hz
-//   cinequill::planner::BassModel model(plan.room, {{3.1, 3.66, 1.02}}, *modes, bassFrequencies());
+//   auto modes = cinequill::planner::bassModes(plan.room);       // up to 500 Hz
+//   cinequill::planner::BassModel model(plan.room, {{3.1, 3.66, 1.02}}, std::move(modes), bassFrequencies());
 //   const auto p = model.pressure(effectiveSubwoofers(plan));          // [k * points + point]
 //
 // Whatever does not depend on the subwoofers (the cosines of the mode shapes at the listening
 // points, each mode's and each frequency's part of the denominators) is worked out once in the
 // constructor, so a moved subwoofer costs only the sum itself. Nothing per mode and frequency is
-// kept: a denominator is one division, cheaper than megabytes of memory to fill and hold.
+// kept, nor anything per mode beyond its indices: a denominator is one division, cheaper than
+// memory to fill and hold. The work grows with the room's volume, about 13 modes a cubic metre:
+// two thousand in a home cinema, millions in the largest room a plan holds (100 m a side), where
+// a sum takes seconds; the sums stop early, empty, when asked to.
 #pragma once
 
 #include "planner/geometry.h"
@@ -25,16 +28,13 @@
 
 #include <complex>
 #include <cstddef>
-#include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace cinequill::planner {
 
 inline constexpr double kBassMaxModeHz = 500;
-// The modes of rooms far larger than any home cinema would take gigabytes and minutes; such a
-// room is not modelled.
-inline constexpr std::size_t kMaxBassModes = 20000;
 inline constexpr int kBassFrequencyCount = 80;  // 20 Hz up, 1/24 octave apart, to 195.8 Hz
 inline constexpr int kBassBandCount = 49;       // the first 49: 20 to 80 Hz
 
@@ -52,9 +52,10 @@ struct BassMode {
 
 double modeFrequencyHz(const PlanRoom& room, const BassMode& mode);
 
-// Every mode with a frequency up to kBassMaxModeHz, (0,0,0) included, in summation order;
-// nothing when there are more than kMaxBassModes.
-std::optional<std::vector<BassMode>> bassModes(const PlanRoom& room);
+// Every mode with a frequency up to kBassMaxModeHz, (0,0,0) included, in summation order.
+std::vector<BassMode> bassModes(const PlanRoom& room);
+// How many there are, without listing them: about 13 a cubic metre.
+std::size_t bassModeCount(const PlanRoom& room);
 
 class BassModel {
 public:
@@ -67,14 +68,16 @@ public:
     const std::vector<double>& frequenciesHz() const { return m_frequencies; }
 
     // The pressure of these subwoofers together at every point and frequency, point fastest:
-    // [k * pointCount() + point].
-    std::vector<std::complex<double>> pressure(std::span<const PlanSubwoofer> subwoofers) const;
+    // [k * pointCount() + point]. Empty when stop was requested before the sum ended.
+    std::vector<std::complex<double>> pressure(std::span<const PlanSubwoofer> subwoofers,
+                                               std::stop_token stop = {}) const;
 
     // The pressure of one plain subwoofer (gain 0 dB, no delay, polarity +1) at each source, laid
     // out [(source * frequencyCount() + k) * pointCount() + point]. The same sums as pressure()
     // regrouped: sources and points that share a y and a z (a wall's places, a row's seats)
     // share the sum over the length and height indices, which makes dozens of sources cheap.
-    std::vector<std::complex<double>> unitPressures(std::span<const Point3> sources) const;
+    // Empty when stop was requested before the sum ended.
+    std::vector<std::complex<double>> unitPressures(std::span<const Point3> sources, std::stop_token stop = {}) const;
 
 private:
     struct Axes {
@@ -94,8 +97,6 @@ private:
     int m_maxW = 0;
     int m_maxH = 0;
     double m_scale = 0;                // 4 pi c^2 / V
-    std::vector<double> m_modeSquare;  // w_n^2 of each mode
-    std::vector<double> m_inverseK;    // 1 / K of each mode
     std::vector<double> m_square;      // w^2 of each frequency
     std::vector<double> m_damping;     // 2 delta w of each frequency
     std::vector<Axes> m_pointAxes;

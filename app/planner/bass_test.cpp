@@ -61,7 +61,7 @@ Plan centredArea()
 TEST(BassModel, ModesUpTo500HzInSummationOrder)
 {
     const PlanRoom room{5.3, 4.1, 2.7, 0.4};
-    const auto modes = bassModes(room).value();
+    const auto modes = bassModes(room);
     // Every mode of the room up to 500 Hz, counted apart.
     std::size_t expected = 0;
     for (int l = 0; l < 40; ++l)
@@ -80,14 +80,18 @@ TEST(BassModel, ModesUpTo500HzInSummationOrder)
     EXPECT_EQ(bassFrequencyHz(0), 20);
     EXPECT_EQ(bassFrequencyHz(48), 80);
     EXPECT_NEAR(bassFrequencyHz(79), 195.8486, 0.0001);
-    // A room far beyond any home cinema is not modelled, rather than taking gigabytes.
-    EXPECT_FALSE(bassModes({100, 100, 100, 1}).has_value());
-    EXPECT_FALSE(computeBass([] {
-                     Plan plan;
-                     plan.room = {60, 40, 20, 2};
-                     return plan;
-                 }())
-                     .has_value());
+    EXPECT_EQ(bassModeCount(room), modes.size());
+    // A room far larger than a home cinema is modelled all the same, mode for mode: about 13
+    // modes a cubic metre.
+    Plan hall;
+    hall.room = {30, 20, 10, 2};
+    const auto hallModes = bassModeCount(hall.room);
+    EXPECT_GT(hallModes, 13u * 6000);
+    EXPECT_LT(hallModes, 15u * 6000);
+    const auto bass = computeBass(hall);
+    ASSERT_TRUE(bass.has_value());
+    for (const double level : bass->mlpLevelsDb)
+        EXPECT_TRUE(std::isfinite(level) && level > kBassSilenceDb);
 }
 
 // With one mode kept, the response is a resonance whose peak lies at sqrt(wn^2 - 2 delta^2) and
@@ -125,7 +129,7 @@ TEST(BassModel, BelowTheFirstModeTheLevelRisesAsTheZeroModeDoes)
     const PlanSubwoofer at{0.25, 0.25, 0.25};
     const std::vector<double> frequencies{10, 14, 20, 28, 40};
     const BassModel zero(room, {ear}, {{0, 0, 0}}, frequencies);
-    const BassModel full(room, {ear}, bassModes(room).value(), frequencies);
+    const BassModel full(room, {ear}, bassModes(room), frequencies);
     const auto zeroLevels = levels(zero, at);
     const auto fullLevels = levels(full, at);
     const double delta = 6.91 / room.rt60S;
@@ -143,7 +147,7 @@ TEST(BassModel, BelowTheFirstModeTheLevelRisesAsTheZeroModeDoes)
 TEST(BassModel, SwappingSubwooferAndListenerGivesTheSameLevel)
 {
     const PlanRoom room{6.3, 4.9, 2.8, 0.45};
-    const auto modes = bassModes(room).value();
+    const auto modes = bassModes(room);
     const auto frequencies = bassFrequencies();
     const Point3 pairs[][2] = {{{0.25, 0.25, 0.25}, {2.0, 3.5, 1.1}},
                                {{4.6, 6.0, 2.5}, {1.3, 0.8, 0.4}},
@@ -164,7 +168,7 @@ TEST(BassModel, SwappingSubwooferAndListenerGivesTheSameLevel)
 TEST(BassModel, MirroredSubwoofersCancelHalfTheLengthModes)
 {
     const PlanRoom room{6.8, 5.1, 2.9, 0.4};
-    const auto modes = bassModes(room).value();
+    const auto modes = bassModes(room);
     std::vector<BassMode> even, odd;
     for (const auto& m : modes)
         (m.nL % 2 == 0 ? even : odd).push_back(m);
@@ -199,7 +203,7 @@ TEST(BassModel, GainPolarityAndDelayOfASubwoofer)
 {
     const PlanRoom room{7.4, 6.2, 3.0, 0.4};
     const auto frequencies = bassFrequencies();
-    const BassModel model(room, {{3.1, 3.66, 1.02}, {2.2, 5.49, 1.32}}, bassModes(room).value(), frequencies);
+    const BassModel model(room, {{3.1, 3.66, 1.02}, {2.2, 5.49, 1.32}}, bassModes(room), frequencies);
     const PlanSubwoofer plain{0.25, 0.25, 0.25};
     const auto base = model.pressure({&plain, 1});
     PlanSubwoofer louder = plain;
@@ -229,7 +233,7 @@ TEST(BassModel, UnitPressuresAgreeWithThePressureOfOneSubwoofer)
     plan.seating.rows = 3;
     plan.seating.risersM = {0, 0.3, 0.6};
     const auto points = bassListeningPoints(plan);
-    const BassModel model(plan.room, points, bassModes(plan.room).value(), bassFrequencies(kBassBandCount));
+    const BassModel model(plan.room, points, bassModes(plan.room), bassFrequencies(kBassBandCount));
     const std::vector<Point3> sources{{0.25, 0.25, 0.25}, {3.1, 8.25, 0.25}, {0.25, 4.25, 0.25}, {1.7, 2.2, 2.9}};
     const auto grouped = model.unitPressures(sources);
     ASSERT_EQ(grouped.size(), sources.size() * kBassBandCount * points.size());
@@ -252,7 +256,7 @@ TEST(Bass, ReportHoldsEverySeatAndTheFiguresOfItsLevels)
     EXPECT_EQ(bass.seats[5].row, 2);
     EXPECT_EQ(bass.seats[5].seat, 2);
     const auto points = bassListeningPoints(plan);
-    const BassModel model(plan.room, points, bassModes(plan.room).value(), bassFrequencies());
+    const BassModel model(plan.room, points, bassModes(plan.room), bassFrequencies());
     const auto pressure = model.pressure(plan.subwoofers);
     std::vector<double> band;
     for (std::size_t k = 0; k < 80; ++k) {
@@ -345,7 +349,7 @@ std::vector<std::vector<std::size_t>> bruteForce(const Plan& plan)
 {
     const auto places = subwooferPlaces(plan);
     const auto points = bassListeningPoints(plan);
-    const BassModel model(plan.room, points, bassModes(plan.room).value(), bassFrequencies(kBassBandCount));
+    const BassModel model(plan.room, points, bassModes(plan.room), bassFrequencies(kBassBandCount));
     std::vector<Point3> sources;
     for (const auto& p : places)
         sources.push_back({p.xM, p.yM, p.zM});
@@ -429,11 +433,14 @@ TEST(Bass, SuggestionsAreTheBestSetsOfPlaces)
             << standard.name;
 }
 
-TEST(Bass, ARequestedStopEndsTheSearchEmpty)
+TEST(Bass, ARequestedStopEndsTheSumsEmpty)
 {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_TRUE(suggestSubwoofers(Plan{}, stop.get_token()).empty());
+    EXPECT_TRUE(standardPlacements(Plan{}, stop.get_token()).empty());
+    EXPECT_FALSE(computeBass(Plan{}, stop.get_token()).has_value());
+    EXPECT_TRUE(computeBass(Plan{}, std::stop_source().get_token()).has_value());
 }
 
 // Several subwoofers make the seats alike: in a room with a centred area of 2 rows of 3,
@@ -466,9 +473,9 @@ TEST(BassJson, TheReportsBassKey)
     EXPECT_EQ(b["seats"][4]["row"], 2);
     EXPECT_EQ(b["seats"][4]["seat"], 2);
     EXPECT_EQ(b["seats"][4]["levelsDb"].size(), 80u);
-    EXPECT_EQ(b["mlpLevelsDb"][79], bass->mlpLevelsDb[79]);
-    EXPECT_EQ(b["spatialStdDb"], bass->figures.spatialStdDb);
-    EXPECT_EQ(b["mlpDeviationDb"], bass->figures.mlpDeviationDb);
+    EXPECT_EQ(b["mlpLevelsDb"][79], bass.mlpLevelsDb[79]);
+    EXPECT_EQ(b["spatialStdDb"], bass.figures.spatialStdDb);
+    EXPECT_EQ(b["mlpDeviationDb"], bass.figures.mlpDeviationDb);
     ASSERT_EQ(b["configurations"].size(), 9u);
     EXPECT_EQ(b["configurations"][3]["name"], "2 opposite corners");
     EXPECT_EQ(b["configurations"][3]["subwoofers"][1],
@@ -478,8 +485,8 @@ TEST(BassJson, TheReportsBassKey)
     EXPECT_EQ(b["suggestions"][2]["count"], 3);
     EXPECT_EQ(b["suggestions"][2]["subwoofers"].size(), 3u);
     EXPECT_FALSE(b["suggestions"][2].contains("mlpDeviationDb"));
-    EXPECT_EQ(b["suggestions"][2]["meanLevelDb"], bass->suggestions[2].figures.meanLevelDb);
-    // A room too large to model has null.
+    EXPECT_EQ(b["suggestions"][2]["meanLevelDb"], bass.suggestions[2].figures.meanLevelDb);
+    // Without a bass, the key is null.
     EXPECT_TRUE(nlohmann::json::parse(writeReportJson(computeReport(plan), std::nullopt).value())["bass"].is_null());
 }
 
@@ -489,7 +496,7 @@ TEST(BassText, TableAndLevelsPerSeat)
     plan.seating.rows = 1;
     plan.seating.seatsPerRow = 2;
     plan.subwoofers = {{0.25, 0.25, 0.25}, {5.95, 7.15, 0.25, -3, 2, -1}};
-    const auto bass = fullBassReport(plan).value();
+    const auto bass = fullBassReport(plan);
     const std::string text = bassText(plan, bass);
     EXPECT_NE(text.find("This plan (2 subwoofers)"), std::string::npos) << text;
     EXPECT_NE(text.find("  at x 5.950 y 7.150 z 0.250 m, gain -3.0 dB, delay 2.0 ms, polarity -\n"), std::string::npos)

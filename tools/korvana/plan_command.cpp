@@ -260,13 +260,9 @@ int runBass(korvana::cli::Args args)
     const auto plan = loadPlan(options->positional[0]);
     if (!plan)
         return 1;
-    const auto bass = csv ? planner::computeBass(*plan) : planner::fullBassReport(*plan);
-    if (!bass) {
-        std::fprintf(stderr, "korvana plan: the room is too large for the bass model (more than %zu modes up to %g Hz)\n",
-                     planner::kMaxBassModes, planner::kBassMaxModeHz);
-        return 1;
-    }
-    std::fputs((csv ? planner::bassCsv(*bass) : planner::bassText(*plan, *bass)).c_str(), stdout);
+    // Nothing stops these sums, so each has its result.
+    const auto bass = csv ? *planner::computeBass(*plan) : planner::fullBassReport(*plan);
+    std::fputs((csv ? planner::bassCsv(bass) : planner::bassText(*plan, bass)).c_str(), stdout);
     return 0;
 }
 

@@ -168,12 +168,8 @@ void bassPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, PageSi
 {
     pageHeader(cr, page, 4, "Bass at every seat");
     const double right = page.width - kMargin;
-    const auto bass = fullBassReport(plan);
+    const BassReport bass = fullBassReport(plan);
     setColour(cr, kInk);
-    if (!bass) {
-        text(cr, kMargin, 70, "The room is too large for the bass model.", 9);
-        return;
-    }
     const auto subs = effectiveSubwoofers(plan);
     double y = 64;
     text(cr, kMargin, y,
@@ -183,13 +179,13 @@ void bassPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, PageSi
          8);
     y += 11;
     text(cr, kMargin, y, "0 dB is what one subwoofer gives at 1 m in free field.", 8);
-    y = plot(cr, plan, *bass, kMargin, y + 18, right);
+    y = plot(cr, plan, bass, kMargin, y + 18, right);
     y += 14;
     setColour(cr, kInk);
     text(cr, kMargin, y, kBassLimits, 6.5);
     y += 18;
 
-    const auto& f = bass->figures;
+    const auto& f = bass.figures;
     text(cr, kMargin, y, "This plan, over 20–80 Hz", 9, Align::Left, true);
     y += 12;
     text(cr, kMargin, y,
@@ -211,9 +207,9 @@ void bassPage(cairo_t* cr, const Plan& plan, const SheetOptions& options, PageSi
          "the band.",
          6.5);
     y += 20;
-    y = figuresTable(cr, bass->configurations, false, options.units, y, right);
+    y = figuresTable(cr, bass.configurations, false, options.units, y, right);
     y += 10;
-    y = figuresTable(cr, bass->suggestions, true, options.units, y, right);
+    y = figuresTable(cr, bass.suggestions, true, options.units, y, right);
     setColour(cr, kGrey);
     text(cr, kMargin, y + 4,
          "Suggestions: the lowest spread among 32 places 0.25 m from the walls and 0.25 m up; every standard "
