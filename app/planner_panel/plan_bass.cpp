@@ -87,17 +87,26 @@ void CinequillPlanBass::follow()
     if (!m_model)
         return;
     const planner::Plan& plan = m_model->plan();
+    bool levelsOffThread = false;
     if (!m_levelsFor || !sameListeners(*m_levelsFor, plan) || m_levelsFor->subwoofers != plan.subwoofers) {
-        m_levels = planner::computeBass(plan);
-        if (m_levels)
-            m_axes = planner::bassAxes(*m_levels);
         m_axialModes = planner::axialModes(plan.room);
         m_levelsFor = plan;
+        const double volume = plan.room.lengthM * plan.room.widthM * plan.room.heightM;
+        if (volume <= kVolumeAtOnceM3) {
+            m_levels = planner::computeBass(plan);
+            m_axes = planner::bassAxes(*m_levels);
+            m_levelsPending = false;
+        } else {
+            m_levels.reset();
+            m_levelsPending = levelsOffThread = true;
+        }
     }
-    if (!m_placementsFor || !sameListeners(*m_placementsFor, plan)) {
+    const bool newListeners = !m_placementsFor || !sameListeners(*m_placementsFor, plan);
+    if (newListeners)
         m_placementsFor = plan;
-        startSearch();
-    }
+    // Starting a task stops the one running, so the new one takes over whatever that had left.
+    if (newListeners || levelsOffThread)
+        startSearch(m_levelsPending, newListeners || m_searching);
     // The units may have changed too: the texts are rebuilt every time (they are cheap).
     rebuildTexts();
     ++m_revision;
@@ -105,28 +114,52 @@ void CinequillPlanBass::follow()
     emit placementsChanged();
 }
 
-void CinequillPlanBass::startSearch()
+void CinequillPlanBass::startSearch(bool levels, bool placements)
 {
     m_stop.request_stop();
     m_stop = std::stop_source();
     const int generation = ++m_searchGeneration;
-    m_placements.clear();
-    m_suggestions.clear();
-    m_searching = true;
-    m_pool.start([this, plan = *m_placementsFor, stop = m_stop.get_token(), generation] {
-        auto placements = planner::standardPlacements(plan);
+    if (placements) {
+        m_placements.clear();
+        m_suggestions.clear();
+        m_searching = true;
+    }
+    // The destructor waits for this task, so `this` lives while it runs and while what it hands
+    // back to the interface's thread is queued.
+    m_pool.start([this, plan = m_model->plan(), levels, placements, stop = m_stop.get_token(), generation] {
+        if (levels) {
+            auto bass = planner::computeBass(plan, stop);
+            if (!bass)
+                return;
+            auto axes = planner::bassAxes(*bass);
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, bass = std::move(bass), axes = std::move(axes)]() mutable {
+                    if (generation != m_searchGeneration)
+                        return;
+                    m_levels = std::move(bass);
+                    m_axes = std::move(axes);
+                    m_levelsPending = false;
+                    rebuildTexts();
+                    ++m_revision;
+                    emit levelsChanged();
+                },
+                Qt::QueuedConnection);
+        }
+        if (!placements)
+            return;
+        auto standard = planner::standardPlacements(plan, stop);
         if (stop.stop_requested())
             return;
         auto suggestions = planner::suggestSubwoofers(plan, stop);
         if (stop.stop_requested())
             return;
-        // Back on the interface's thread; the destructor waits for this task, so `this` lives.
         QMetaObject::invokeMethod(
             this,
-            [this, generation, placements = std::move(placements), suggestions = std::move(suggestions)]() mutable {
+            [this, generation, standard = std::move(standard), suggestions = std::move(suggestions)]() mutable {
                 if (generation != m_searchGeneration)
                     return;
-                m_placements = std::move(placements);
+                m_placements = std::move(standard);
                 m_suggestions = std::move(suggestions);
                 m_searching = false;
                 rebuildTexts();
@@ -211,7 +244,7 @@ void CinequillPlanBass::rebuildTexts()
     }
 
     if (!m_levels) {
-        m_plotDescription = QStringLiteral("The room is too large for the bass model.");
+        m_plotDescription = QStringLiteral("Working out the bass of this large room…");
     } else {
         QStringList modes;
         for (const auto& mode : m_axialModes)

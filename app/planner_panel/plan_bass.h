@@ -5,7 +5,9 @@
 // seats or a subwoofer change (a few milliseconds, so a dragged subwoofer redraws within a
 // frame); the standard placements and the suggested ones, which depend on the room and the seats
 // only, come from a search on a thread of its own, and a newer room or seating stops an older
-// search. It also edits the plan's subwoofers (add, remove, polarity, a suggestion's "Use");
+// search. A hall far larger than a home cinema has so many modes (about 13 a cubic metre) that
+// its levels take seconds too: they are worked out on that thread as well, and a newer plan
+// stops them the same way. It also edits the plan's subwoofers (add, remove, polarity, a suggestion's "Use");
 // their positions, gains and delays are the plan's fields ("subwoofers.1.xM", …). Every row is
 // handed out with a sentence a screen reader reads for it.
 //
@@ -36,7 +38,7 @@ class CinequillPlanBass : public QObject {
     QML_ELEMENT
 
     Q_PROPERTY(cinequill::CinequillPlanPanelModel* planModel READ planModel WRITE setPlanModel NOTIFY planModelChanged FINAL)
-    // False for a room too large to model: no levels, no placements.
+    // False while a large room's levels are being worked out.
     Q_PROPERTY(bool modelled READ modelled NOTIFY levelsChanged FINAL)
     Q_PROPERTY(int revision READ revision NOTIFY levelsChanged FINAL)
     // {index, title, sentence, inverted}, one per subwoofer (the default one while the plan has none).
@@ -79,7 +81,8 @@ public:
     // The plan's subwoofers become the suggestion's.
     Q_INVOKABLE bool useSuggestion(int index);
 
-    // For the plot: the levels (nothing for a room too large), the axes and the axial modes.
+    // For the plot: the levels (nothing while a large room's are worked out), the axes and the
+    // axial modes.
     const std::optional<planner::BassReport>& levels() const { return m_levels; }
     const planner::BassAxes& axes() const { return m_axes; }
     const std::vector<planner::AxialMode>& axialModes() const { return m_axialModes; }
@@ -91,6 +94,10 @@ public:
     // Waits for the search running now, if any, to end (tests).
     void waitForSearch();
 
+    // A room of more cubic metres than this (about 20,000 modes, some 10 ms a sum) has its levels
+    // worked out off the interface's thread.
+    static constexpr double kVolumeAtOnceM3 = 1500;
+
 signals:
     void planModelChanged();
     void levelsChanged();
@@ -99,7 +106,9 @@ signals:
 private:
     void follow();
     void rebuildTexts();
-    void startSearch();
+    // Levels: the plan's levels too (a large room's); placements: the standard placements and
+    // the suggestions.
+    void startSearch(bool levels, bool placements);
     bool applySubwoofers(std::vector<planner::PlanSubwoofer> subs);
     DisplayUnit unit() const;
 
@@ -113,6 +122,7 @@ private:
     std::vector<planner::BassPlacement> m_placements;
     std::vector<planner::BassPlacement> m_suggestions;
     bool m_searching = false;
+    bool m_levelsPending = false;
     int m_revision = 0;
     int m_searchGeneration = 0;
     std::stop_source m_stop;

@@ -154,7 +154,7 @@ void CinequillBassPlot::paint(QPainter* painter)
     p.setFont(style::labelFont());
     if (!m_bass || !m_bass->levels()) {
         p.setPen(style::kInk);
-        p.drawText(boundingRect(), Qt::AlignCenter, QStringLiteral("The room is too large for the bass model."));
+        p.drawText(boundingRect(), Qt::AlignCenter, QStringLiteral("Working out the bass of this large room…"));
         return;
     }
     const auto& levels = *m_bass->levels();

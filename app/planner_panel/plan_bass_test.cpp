@@ -116,6 +116,36 @@ TEST_F(PlanBassTest, ANewerRoomReplacesTheSearchOfAnOlderOne)
     EXPECT_EQ(bass.suggestions().size(), 4);
 }
 
+// A hall's levels take too long for the interface's thread: they arrive from the search's, and
+// a moved subwoofer sends them there again without dropping the suggestions.
+TEST_F(PlanBassTest, AHallsLevelsAreWorkedOutOffTheInterfacesThread)
+{
+    CinequillPlanPanelModel model(m_defaults);
+    CinequillPlanBass bass;
+    bass.setPlanModel(&model);
+    ASSERT_TRUE(model.setValue(QStringLiteral("room.widthM"), 15));
+    ASSERT_TRUE(model.setValue(QStringLiteral("room.lengthM"), 20));
+    ASSERT_TRUE(model.setValue(QStringLiteral("room.heightM"), 6));
+    ASSERT_GT(20 * 15 * 6, CinequillPlanBass::kVolumeAtOnceM3);
+    EXPECT_FALSE(bass.modelled());
+    EXPECT_EQ(bass.plotDescription(), QStringLiteral("Working out the bass of this large room…"));
+    EXPECT_TRUE(bass.figures().isEmpty());
+    settle(bass);
+    ASSERT_TRUE(bass.modelled());
+    EXPECT_EQ(*bass.levels(), planner::computeBass(model.plan()).value());
+    EXPECT_EQ(bass.figures().size(), 4);
+    ASSERT_FALSE(bass.searching());
+    EXPECT_EQ(bass.suggestions().size(), 4);
+
+    ASSERT_TRUE(model.setValue(QStringLiteral("subwoofers.1.xM"), 2.0));
+    EXPECT_FALSE(bass.modelled());
+    EXPECT_FALSE(bass.searching());
+    EXPECT_EQ(bass.suggestions().size(), 4);
+    settle(bass);
+    ASSERT_TRUE(bass.modelled());
+    EXPECT_EQ(*bass.levels(), planner::computeBass(model.plan()).value());
+}
+
 TEST_F(PlanBassTest, SubwoofersAreEditedThroughThePlan)
 {
     CinequillPlanPanelModel model(m_defaults);
