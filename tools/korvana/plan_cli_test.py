@@ -226,6 +226,8 @@ class PlanCommandTest(unittest.TestCase):
                     CUSTOM, speakers=[], speakerLayout=layout,
                     screen=dict(CUSTOM["screen"], acousticallyTransparent=transparent))
             plans[f"{layout}, recommended, default room"] = {"speakerLayout": layout}
+        # The bass hears only the room, the seats and the subwoofers: recomputed once for each.
+        recomputed_bass = {}
         for name, doc in plans.items():
             with self.subTest(plan=name):
                 result = run("plan", "check", self.write_plan(doc), "--json")
@@ -234,9 +236,11 @@ class PlanCommandTest(unittest.TestCase):
                 plan = merged(defaults, doc)
                 got_bass = got.pop("bass")
                 self.assertEqual(plan_report_check.differences(got, plan_report_check.report(plan)), [])
+                listeners = json.dumps([plan["room"], plan["seating"], plan.get("subwoofers")], sort_keys=True)
+                if listeners not in recomputed_bass:
+                    recomputed_bass[listeners] = plan_report_check.bass(plan)
                 # The bass's modal sums run in another order here.
-                self.assertEqual(plan_report_check.differences(got_bass, plan_report_check.bass(plan), "bass", 1e-9),
-                                 [])
+                self.assertEqual(plan_report_check.differences(got_bass, recomputed_bass[listeners], "bass", 1e-9), [])
 
     def test_bass_table_and_levels(self):
         doc = dict(CUSTOM, subwoofers=[{"xM": 0.25, "yM": 0.25, "zM": 0.25},
@@ -267,9 +271,9 @@ class PlanCommandTest(unittest.TestCase):
         refused = run("plan", "bass", bad)
         self.assertEqual(refused.returncode, 1)
         self.assertIn("subwoofers[0].polarity", refused.stderr.decode())
-        huge = self.write_plan({"room": {"lengthM": 60, "widthM": 40, "heightM": 20}}, "huge.json")
-        self.assertEqual(run("plan", "bass", huge).returncode, 1)
-        self.assertIsNone(json.loads(run("plan", "check", huge, "--json").stdout)["bass"])
+        # A hall, with about 80,000 modes to sum, has its bass like any room.
+        hall = self.write_plan({"room": {"lengthM": 30, "widthM": 20, "heightM": 10}}, "hall.json")
+        self.assertEqual(run("plan", "bass", hall, "--csv").returncode, 0)
         self.assertEqual(run("plan", "bass").returncode, 2)
         self.assertEqual(run("plan", "bass", plan, plan).returncode, 2)
 
