@@ -71,7 +71,7 @@ ColumnLayout {
 
     Rectangle {
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.max(200, Math.min(320, width * 0.5))
+        Layout.preferredHeight: Math.max(200, Math.min(320, width * 0.5)) + key.height + 4
         radius: 8
         color: "white"
         border.width: plot.activeFocus ? 3 : 0
@@ -79,8 +79,11 @@ ColumnLayout {
         CinequillBassPlot {
             id: plot
             objectName: "bassPlot"
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
             anchors.margins: 4
+            height: Math.max(200, Math.min(320, parent.width * 0.5)) - 8
             bass: bassModel
             activeFocusOnTab: true
             Accessible.role: Accessible.Graphic
@@ -107,6 +110,38 @@ ColumnLayout {
             ToolTip.visible: (hover.hovered || activeFocus) && reading.length > 0
             ToolTip.text: reading
             ToolTip.delay: hover.hovered ? 200 : 0
+        }
+        // Which line is which seat; the plot's own description and readings say it in words.
+        Flow {
+            id: key
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: plot.bottom
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 12
+            Accessible.ignored: true
+            Repeater {
+                model: plot.legend
+                delegate: Row {
+                    required property var modelData
+                    spacing: 4
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: modelData.bold ? 3 : 2
+                        color: modelData.colour
+                    }
+                    Text {
+                        text: modelData.name
+                        color: "#202020"
+                        font.family: "DejaVu Sans"
+                        font.pixelSize: 10
+                        font.bold: modelData.bold
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
         }
     }
     Cell {

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -52,11 +53,31 @@ void CinequillBassPlot::setBass(CinequillPlanBass* bass)
                 setCursor(lineCount() - 1, m_frequency);
             else
                 emit cursorChanged();
+            emit legendChanged();
             update();
         });
     }
     emit bassChanged();
+    emit legendChanged();
     update();
+}
+
+QVariantList CinequillBassPlot::legend() const
+{
+    QVariantList key;
+    const int lines = lineCount();
+    for (int line = 0; line < lines; ++line) {
+        const bool mlp = line == lines - 1;
+        const auto& seats = m_bass->levels()->seats;
+        key.append(QVariantMap{
+            {QStringLiteral("name"), mlp ? QStringLiteral("main listening position")
+                                         : QStringLiteral("R%1 S%2")
+                                               .arg(seats[static_cast<std::size_t>(line)].row)
+                                               .arg(seats[static_cast<std::size_t>(line)].seat)},
+            {QStringLiteral("colour"), mlp ? style::kInk : kSeatColours[static_cast<std::size_t>(line) % std::size(kSeatColours)]},
+            {QStringLiteral("bold"), mlp}});
+    }
+    return key;
 }
 
 int CinequillBassPlot::lineCount() const

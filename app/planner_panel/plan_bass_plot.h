@@ -15,6 +15,7 @@
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace cinequill {
@@ -28,6 +29,8 @@ class CinequillBassPlot : public QQuickPaintedItem {
     Q_PROPERTY(int cursorFrequency READ cursorFrequency NOTIFY cursorChanged FINAL)
     // "Row 1, seat 2 at 45.3 Hz: 3.2 dB", or "" without a cursor.
     Q_PROPERTY(QString reading READ reading NOTIFY cursorChanged FINAL)
+    // The key to the lines, in their order: {name ("R1 S2", "main listening position"), colour, bold}.
+    Q_PROPERTY(QVariantList legend READ legend NOTIFY legendChanged FINAL)
 
 public:
     explicit CinequillBassPlot(QQuickItem* parent = nullptr);
@@ -37,6 +40,7 @@ public:
     int cursorLine() const { return m_line; }
     int cursorFrequency() const { return m_frequency; }
     QString reading() const;
+    QVariantList legend() const;
 
     void paint(QPainter* painter) override;
 
@@ -53,6 +57,7 @@ public:
 signals:
     void bassChanged();
     void cursorChanged();
+    void legendChanged();
 
 private:
     int lineCount() const;

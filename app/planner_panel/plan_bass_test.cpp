@@ -231,6 +231,14 @@ TEST_F(PlanBassTest, ThePlotReadsEachLineAndDescribesItself)
     plot.setSize(QSizeF(600, 300));
     plot.setBass(&bass);
     EXPECT_EQ(plot.reading(), QString());
+    // The key names the lines in their order, the main listening position last and bold.
+    const QVariantList key = plot.legend();
+    ASSERT_EQ(key.size(), 7);
+    EXPECT_EQ(key[4].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("R2 S2"));
+    EXPECT_FALSE(key[4].toMap().value(QStringLiteral("bold")).toBool());
+    EXPECT_EQ(key[6].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("main listening position"));
+    EXPECT_TRUE(key[6].toMap().value(QStringLiteral("bold")).toBool());
+    EXPECT_NE(key[0].toMap().value(QStringLiteral("colour")), key[1].toMap().value(QStringLiteral("colour")));
     // The keyboard starts on the main listening position at 40 Hz and wraps through the lines.
     plot.moveCursor(0, 0);
     EXPECT_EQ(plot.cursorLine(), 6);
