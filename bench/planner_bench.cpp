@@ -6,7 +6,7 @@
 // subwoofer dragged), the standard placements, and the suggestions for 1 to 4 subwoofers
 // (41,416 sets of 32 places). Then rooms past any home cinema, where the work grows with the
 // volume (about 13 modes a cubic metre): the largest the window still sums on its own thread
-// (1,500 m3), a 60 x 40 x 20 m hall, and the largest room a plan holds (100 m a side, 13 million
+// (300 m3), a 60 x 40 x 20 m hall, and the largest room a plan holds (100 m a side, 13 million
 // modes), its levels, its placements and suggestions, and how soon a requested stop ends them.
 //
 //   build/bench/planner_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
@@ -211,8 +211,8 @@ void bassOfRoom(benchmark::State& state, double length, double width, double hei
 
 void BM_BassRoomAtTheWindowsLimit(benchmark::State& state)
 {
-    // 1,500 m3: the largest room whose levels the window works out on its own thread.
-    bassOfRoom(state, 15, 12.5, 8);
+    // 300 m3: the largest room whose levels the window works out on its own thread.
+    bassOfRoom(state, 10, 7.5, 4);
 }
 BENCHMARK(BM_BassRoomAtTheWindowsLimit)->Unit(benchmark::kMillisecond);
 

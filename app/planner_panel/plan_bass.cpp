@@ -88,7 +88,8 @@ void CinequillPlanBass::follow()
         return;
     const planner::Plan& plan = m_model->plan();
     bool levelsOffThread = false;
-    if (!m_levelsFor || !sameListeners(*m_levelsFor, plan) || m_levelsFor->subwoofers != plan.subwoofers) {
+    const bool sameSeats = m_levelsFor && sameListeners(*m_levelsFor, plan);
+    if (!sameSeats || m_levelsFor->subwoofers != plan.subwoofers) {
         m_axialModes = planner::axialModes(plan.room);
         m_levelsFor = plan;
         const double volume = plan.room.lengthM * plan.room.widthM * plan.room.heightM;
@@ -97,7 +98,10 @@ void CinequillPlanBass::follow()
             m_axes = planner::bassAxes(*m_levels);
             m_levelsPending = false;
         } else {
-            m_levels.reset();
+            // A moved subwoofer's levels replace the ones on show when they arrive; a new room's
+            // or seating's lines would not match the old ones.
+            if (!sameSeats)
+                m_levels.reset();
             m_levelsPending = levelsOffThread = true;
         }
     }

@@ -5,8 +5,8 @@
 // seats or a subwoofer change (a few milliseconds, so a dragged subwoofer redraws within a
 // frame); the standard placements and the suggested ones, which depend on the room and the seats
 // only, come from a search on a thread of its own, and a newer room or seating stops an older
-// search. A hall far larger than a home cinema has so many modes (about 13 a cubic metre) that
-// its levels take seconds too: they are worked out on that thread as well, and a newer plan
+// search. A room larger than a home cinema has more modes (about 13 a cubic metre), up to
+// seconds of work in a hall: its levels are worked out on that thread as well, and a newer plan
 // stops them the same way. It also edits the plan's subwoofers (add, remove, polarity, a suggestion's "Use");
 // their positions, gains and delays are the plan's fields ("subwoofers.1.xM", …). Every row is
 // handed out with a sentence a screen reader reads for it.
@@ -38,7 +38,7 @@ class CinequillPlanBass : public QObject {
     QML_ELEMENT
 
     Q_PROPERTY(cinequill::CinequillPlanPanelModel* planModel READ planModel WRITE setPlanModel NOTIFY planModelChanged FINAL)
-    // False while a large room's levels are being worked out.
+    // False while a large room's levels are first worked out (a new room or seating).
     Q_PROPERTY(bool modelled READ modelled NOTIFY levelsChanged FINAL)
     Q_PROPERTY(int revision READ revision NOTIFY levelsChanged FINAL)
     // {index, title, sentence, inverted}, one per subwoofer (the default one while the plan has none).
@@ -94,9 +94,10 @@ public:
     // Waits for the search running now, if any, to end (tests).
     void waitForSearch();
 
-    // A room of more cubic metres than this (about 20,000 modes, some 10 ms a sum) has its levels
-    // worked out off the interface's thread.
-    static constexpr double kVolumeAtOnceM3 = 1500;
+    // A room of more cubic metres than this (about 4,000 modes, some 5 ms a sum at 24 seats) has
+    // its levels worked out off the interface's thread; while a moved subwoofer's are, the
+    // previous levels stay on show.
+    static constexpr double kVolumeAtOnceM3 = 300;
 
 signals:
     void planModelChanged();

@@ -117,7 +117,8 @@ TEST_F(PlanBassTest, ANewerRoomReplacesTheSearchOfAnOlderOne)
 }
 
 // A hall's levels take too long for the interface's thread: they arrive from the search's, and
-// a moved subwoofer sends them there again without dropping the suggestions.
+// a moved subwoofer sends them there again, the previous levels and the suggestions staying on
+// show meanwhile.
 TEST_F(PlanBassTest, AHallsLevelsAreWorkedOutOffTheInterfacesThread)
 {
     CinequillPlanPanelModel model(m_defaults);
@@ -137,13 +138,15 @@ TEST_F(PlanBassTest, AHallsLevelsAreWorkedOutOffTheInterfacesThread)
     ASSERT_FALSE(bass.searching());
     EXPECT_EQ(bass.suggestions().size(), 4);
 
+    const auto before = *bass.levels();
     ASSERT_TRUE(model.setValue(QStringLiteral("subwoofers.1.xM"), 2.0));
-    EXPECT_FALSE(bass.modelled());
+    ASSERT_TRUE(bass.modelled());
+    EXPECT_EQ(*bass.levels(), before);
     EXPECT_FALSE(bass.searching());
     EXPECT_EQ(bass.suggestions().size(), 4);
     settle(bass);
-    ASSERT_TRUE(bass.modelled());
     EXPECT_EQ(*bass.levels(), planner::computeBass(model.plan()).value());
+    EXPECT_NE(*bass.levels(), before);
 }
 
 TEST_F(PlanBassTest, SubwoofersAreEditedThroughThePlan)
