@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace cinequill::planner {
 
@@ -38,9 +39,10 @@ std::vector<Point3> positionsOf(const std::vector<PlanSubwoofer>& subs)
 }
 
 // The model over the figures' band only: placements are judged by their figures alone.
-BassModel bandModel(const Plan& plan)
+// Without modes when stopped while listing them.
+BassModel bandModel(const Plan& plan, std::stop_token stop)
 {
-    return BassModel(plan.room, bassListeningPoints(plan), bassModes(plan.room), bassFrequencies(kBassBandCount));
+    return BassModel(plan.room, bassListeningPoints(plan), bassModes(plan.room, stop), bassFrequencies(kBassBandCount));
 }
 
 // The figures of plain subwoofers given by their responses (as BassModel::unitPressures lays
@@ -111,7 +113,10 @@ BassFigures bassFigures(std::span<const double> levelsDb, std::size_t points)
 
 std::optional<BassReport> computeBass(const Plan& plan, std::stop_token stop)
 {
-    const BassModel model(plan.room, bassListeningPoints(plan), bassModes(plan.room), bassFrequencies());
+    auto modes = bassModes(plan.room, stop);
+    if (modes.empty())
+        return std::nullopt;
+    const BassModel model(plan.room, bassListeningPoints(plan), std::move(modes), bassFrequencies());
     const auto subs = effectiveSubwoofers(plan);
     const auto pressure = model.pressure(subs, stop);
     if (pressure.empty())
@@ -140,7 +145,9 @@ std::optional<BassReport> computeBass(const Plan& plan, std::stop_token stop)
 
 std::vector<BassPlacement> standardPlacements(const Plan& plan, std::stop_token stop)
 {
-    const auto model = bandModel(plan);
+    const auto model = bandModel(plan, stop);
+    if (stop.stop_requested())
+        return {};
     const double W = plan.room.widthM, L = plan.room.lengthM, g = kWallGap;
     const PlanSubwoofer frontLeft = subAt(g, g), frontRight = subAt(W - g, g), backLeft = subAt(g, L - g),
                         backRight = subAt(W - g, L - g), front = subAt(W / 2, g), back = subAt(W / 2, L - g),
@@ -225,7 +232,9 @@ std::vector<std::size_t> mirrorPlaces(const std::vector<PlanSubwoofer>& places, 
 
 std::vector<BassPlacement> suggestSubwoofers(const Plan& plan, std::stop_token stop)
 {
-    const auto model = bandModel(plan);
+    const auto model = bandModel(plan, stop);
+    if (stop.stop_requested())
+        return {};
     const auto places = subwooferPlaces(plan);
     const auto responses = model.unitPressures(positionsOf(places), stop);
     if (responses.empty())

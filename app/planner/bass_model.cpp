@@ -65,15 +65,19 @@ namespace {
 
 // Calls each(mode) for every mode up to the limit, in summation order. Each index raises the
 // frequency, so each loop ends at its first mode above the limit.
+// False when stop was requested before every mode was given.
 template <typename Each>
-void forEachMode(const PlanRoom& room, Each&& each)
+bool forEachMode(const PlanRoom& room, Each&& each, std::stop_token stop = {})
 {
     for (int nL = 0; modeFrequencyHz(room, {nL, 0, 0}) <= kBassMaxModeHz; ++nL) {
+        if (stop.stop_requested())
+            return false;
         for (int nW = 0; modeFrequencyHz(room, {nL, nW, 0}) <= kBassMaxModeHz; ++nW) {
             for (int nH = 0; modeFrequencyHz(room, {nL, nW, nH}) <= kBassMaxModeHz; ++nH)
                 each(BassMode{nL, nW, nH});
         }
     }
+    return true;
 }
 
 // How often the long sums look at their stop token: often enough to end within a millisecond.
@@ -88,11 +92,11 @@ std::size_t bassModeCount(const PlanRoom& room)
     return count;
 }
 
-std::vector<BassMode> bassModes(const PlanRoom& room)
+std::vector<BassMode> bassModes(const PlanRoom& room, std::stop_token stop)
 {
     std::vector<BassMode> modes;
-    modes.reserve(bassModeCount(room));
-    forEachMode(room, [&modes](const BassMode& m) { modes.push_back(m); });
+    if (!forEachMode(room, [&modes](const BassMode& m) { modes.push_back(m); }, stop))
+        return {};
     return modes;
 }
 

@@ -52,8 +52,9 @@ struct BassMode {
 
 double modeFrequencyHz(const PlanRoom& room, const BassMode& mode);
 
-// Every mode with a frequency up to kBassMaxModeHz, (0,0,0) included, in summation order.
-std::vector<BassMode> bassModes(const PlanRoom& room);
+// Every mode with a frequency up to kBassMaxModeHz, (0,0,0) included, in summation order; none
+// when stop was requested before the list was complete (a room always has the (0,0,0) mode).
+std::vector<BassMode> bassModes(const PlanRoom& room, std::stop_token stop = {});
 // How many there are, without listing them: about 13 a cubic metre.
 std::size_t bassModeCount(const PlanRoom& room);
 
