@@ -17,8 +17,14 @@
 // frame across its whole range and back, as a drag would, so the counts include the panel's edit,
 // report and redraw.
 //
+// To find where a frame goes, --hide NAME,... hides every object of those names (the room's
+// nodes, lights, models) and --set NAME.PROPERTY=VALUE sets a property on them before the first
+// frame; --screenshot FILE saves the window as drawn at the end, for comparing the look of two
+// builds (with --still, both show the same view).
+//
 //   frame_probe app|cube [--quality auto|full|software] [--seconds N] [--warmup S] [--still]
-//               [--toggle-recliners MS] [--plan-drag]
+//               [--toggle-recliners MS] [--plan-drag] [--hide NAMES] [--set NAME.PROP=VALUE]
+//               [--screenshot FILE]
 #include "scene/render_quality.h"
 #include "shell/app_startup.h"
 #include "symbols/symbol_font_setup.h"
@@ -109,6 +115,9 @@ int main(int argc, char* argv[])
     bool still = false;
     bool planDrag = false;
     int toggleMs = 0;
+    QStringList hidden;
+    QStringList settings;
+    QString screenshot;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--still") == 0)
             still = true;
@@ -124,6 +133,12 @@ int main(int argc, char* argv[])
             warmup = std::stod(argv[++i]);
         else if (std::strcmp(argv[i], "--toggle-recliners") == 0)
             toggleMs = std::stoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--hide") == 0)
+            hidden = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
+        else if (std::strcmp(argv[i], "--screenshot") == 0)
+            screenshot = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--set") == 0)
+            settings << QString::fromLocal8Bit(argv[++i]);
     }
 
     // The app's own font set-up comes before its application object, as in its main().
@@ -155,6 +170,24 @@ int main(int argc, char* argv[])
     if (!window)
         return 1;
     window->resize(960, 680);
+    auto named = [window](const QString& name) {
+        QList<QObject*> objects = window->findChildren<QObject*>(name);
+        if (auto* view = window->findChild<QObject*>(QStringLiteral("view3D")))
+            if (auto* scene = view->property("scene").value<QObject*>())
+                objects += scene->findChildren<QObject*>(name);
+        if (objects.isEmpty())
+            std::fprintf(stderr, "nothing named %s\n", qPrintable(name));
+        return objects;
+    };
+    for (const QString& name : hidden)
+        for (QObject* object : named(name))
+            object->setProperty("visible", false);
+    for (const QString& setting : settings) {
+        const QString target = setting.section(QLatin1Char('='), 0, 0);
+        const QString value = setting.section(QLatin1Char('='), 1);
+        for (QObject* object : named(target.section(QLatin1Char('.'), 0, 0)))
+            object->setProperty(target.section(QLatin1Char('.'), 1).toUtf8().constData(), value);
+    }
     // Keep the 3D content changing every frame, as while the user orbits the room, so every
     // counted frame renders the scene anew (an unchanged View3D only recomposes its last image).
     QObject* orbit = still ? nullptr : window->findChild<QObject*>(QStringLiteral("cameraOrigin"));
@@ -218,6 +251,8 @@ int main(int argc, char* argv[])
                     window,
                     [&] {
                         if (seconds <= 0.0) {
+                            if (!screenshot.isEmpty())
+                                window->grabWindow().save(screenshot);
                             QCoreApplication::quit();
                             return;
                         }
@@ -235,6 +270,8 @@ int main(int argc, char* argv[])
                                     std::printf("cpu_ms_per_frame=%.2f\n", cpuMs / counted);
                                 std::printf("cpu_percent=%.2f\n", 100.0 * cpuMs / elapsedMs);
                                 std::fflush(stdout);
+                                if (!screenshot.isEmpty())
+                                    window->grabWindow().save(screenshot);
                                 QCoreApplication::quit();
                             });
                         });
