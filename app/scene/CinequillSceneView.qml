@@ -17,6 +17,8 @@ Item {
     // The coordinator and the nodes it drives, for whoever embeds or inspects the view.
     readonly property alias coordinator: coordinator
     readonly property alias view3D: view3D
+    // The neural bounce fill (a light with only an ambient colour), once attached.
+    property QtObject bounceLight: null
 
     // Carbon-fibre weave baked at 128 × 128, tinted slate; one instance for both walls.
     readonly property var wallMaterial: {
@@ -40,6 +42,7 @@ Item {
 
     View3D {
         id: view3D
+        objectName: "view3D"
         anchors.fill: parent
         camera: camera
         // On a GPU the room renders into its own multisampled texture. A software rasteriser
@@ -48,6 +51,7 @@ Item {
         renderMode: RenderQuality.softwareRasteriser ? View3D.Underlay : View3D.Offscreen
 
         environment: SceneEnvironment {
+            objectName: "sceneEnvironment"
             backgroundMode: SceneEnvironment.Color
             clearColor: Qt.rgba(0.05, 0.06, 0.10, 1)
             antialiasingMode: RenderQuality.multisample ? SceneEnvironment.MSAA : SceneEnvironment.NoAA
@@ -108,6 +112,11 @@ Item {
                 // A small bias keeps the floor free of shadow acne stripes.
                 shadowBias: 0.003
                 shadowFactor: 55
+                // The bounce fill's ambient colour. Qt Quick 3D adds every light's ambient colour
+                // into one term whatever the lights' brightness, but shades each light's direct
+                // term per pixel even when its colour is black; carried here, the fill costs
+                // nothing per pixel and its own light leaves the per-pixel loop.
+                ambientColor: sceneView.bounceLight ? sceneView.bounceLight.ambientColor : "black"
             }
 
             // The opaque materials say so rather than leaving it to the alpha: it is what the
@@ -338,10 +347,15 @@ Item {
     Component.onCompleted: {
         applyWallMipmaps();
         // A soft fill for the whole room, coloured by the neural radiance cache from the
-        // screen's warm emitter and a cool sky.
-        KorvanaSceneKitRealism.attachNeuralRadianceBounceLight(
+        // screen's warm emitter and a cool sky. The node stays in the scene; the room light
+        // carries its colour (see roomLight.ambientColor).
+        const bounce = KorvanaSceneKitRealism.attachNeuralRadianceBounceLight(
             view3D.scene, Qt.vector3d(0, 1.5, -2.9), Qt.vector3d(0.32, 0.64, 1.0),
             Qt.vector3d(0.18, 0.24, 0.38), 240);
+        if (bounce) {
+            bounce.visible = false;
+            bounceLight = bounce;
+        }
         const yaw = 0.22 * 180 / Math.PI;
         loadFabUSDZ("fab_cq_atmos_tower", room, { position: Qt.vector3d(-2.18, 0, -3.05),
                                                   eulerRotation: Qt.vector3d(0, yaw, 0) });

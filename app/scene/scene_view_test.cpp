@@ -26,6 +26,7 @@
 #include <QtMath>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -228,10 +229,28 @@ TEST(SceneView, BuildsTheRoomWithoutModelFiles)
     auto* sceneRoot = qobject_cast<QQuick3DObject*>(
         scene.view()->property("view3D").value<QObject*>()->property("scene").value<QObject*>());
     ASSERT_NE(sceneRoot, nullptr);
-    int bounceLights = 0;
-    for (QQuick3DObject* child : sceneRoot->childItems())
-        bounceLights += child->objectName() == QLatin1String("kvNeuralBounceGI");
-    EXPECT_EQ(bounceLights, 1);
+    QObject* bounce = nullptr;
+    for (QQuick3DObject* child : sceneRoot->childItems()) {
+        if (child->objectName() == QLatin1String("kvNeuralBounceGI")) {
+            EXPECT_EQ(bounce, nullptr) << "one bounce fill";
+            bounce = child;
+        }
+    }
+    ASSERT_NE(bounce, nullptr);
+    // Its colour reaches the room through the room light's ambient term, so only the two lights
+    // with a direct term are shaded per pixel.
+    const auto fill = bounce->property("ambientColor").value<QColor>();
+    EXPECT_GT(fill.blueF(), 0.0f) << "the cache's cool fill";
+    EXPECT_EQ(sun->property("ambientColor").value<QColor>(), fill);
+    int shadedLights = 0;
+    const std::function<void(QQuick3DObject*)> countLights = [&](QQuick3DObject* node) {
+        if (node->inherits("QQuick3DAbstractLight") && node->property("visible").toBool())
+            ++shadedLights;
+        for (QQuick3DObject* child : node->childItems())
+            countLights(child);
+    };
+    countLights(sceneRoot);
+    EXPECT_EQ(shadedLights, 2);
 
     // No model files: no containers for them.
     for (const char* name : {"fab_cq_atmos_tower", "fab_cq_laser_projector", "fab_cq_recliner_row"})
