@@ -65,7 +65,10 @@ RoomMesh makeChamferedBox(float width, float height, float length, float chamfer
     const Vec3 half{width * 0.5f, height * 0.5f, length * 0.5f};
     const float r = std::max(0.0f, std::min({chamferRadius, half[0], half[1], half[2]}));
     const Vec3 inner{half[0] - r, half[1] - r, half[2] - r};
-    constexpr int kBandSteps = 3;
+    // One step of the rounded band per centimetre of radius, up to three: a band a few pixels
+    // wide looks as round with one step, and each thin strip of triangles costs a software
+    // rasteriser whole blocks of pixels along its length.
+    const int kBandSteps = std::clamp(static_cast<int>(std::ceil(r / 0.01f - 1e-3f)), 1, 3);
 
     // Each face: the axis it faces along, its sign, and the two in-face axes (u to the right,
     // v up when looking at the face from outside).
