@@ -17,6 +17,9 @@
 // frame across its whole range and back, as a drag would, so the counts include the panel's edit,
 // report and redraw.
 //
+// --room showcase|my starts in that room, as a user who chose it before; --plan FILE starts with
+// that plan document as the saved plan; --sit ROW,SEAT sits in that seat of the user's room.
+//
 // To find where a frame goes, --hide NAME,... hides every object of those names (the room's
 // nodes, lights, models) and --set NAME.PROPERTY=VALUE sets a property on them before the first
 // frame; --screenshot FILE saves the window as drawn at the end, for comparing the look of two
@@ -24,13 +27,17 @@
 //
 //   frame_probe app|cube [--quality auto|full|software] [--seconds N] [--warmup S] [--still]
 //               [--toggle-recliners MS] [--plan-drag] [--hide NAMES] [--set NAME.PROP=VALUE]
-//               [--screenshot FILE]
+//               [--screenshot FILE] [--room showcase|my] [--plan FILE] [--sit ROW,SEAT]
+#include "planner_panel/plan_panel_model.h"
 #include "scene/render_quality.h"
+#include "scene/room_choice.h"
 #include "shell/app_startup.h"
 #include "symbols/symbol_font_setup.h"
+#include "store/local_defaults_store.h"
 #include "theater/cinequill_store.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuick3D>
@@ -118,6 +125,9 @@ int main(int argc, char* argv[])
     QStringList hidden;
     QStringList settings;
     QString screenshot;
+    std::string room;
+    std::string planFile;
+    std::string sitAt;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--still") == 0)
             still = true;
@@ -135,6 +145,12 @@ int main(int argc, char* argv[])
             toggleMs = std::stoi(argv[++i]);
         else if (std::strcmp(argv[i], "--hide") == 0)
             hidden = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
+        else if (std::strcmp(argv[i], "--room") == 0)
+            room = argv[++i];
+        else if (std::strcmp(argv[i], "--sit") == 0)
+            sitAt = argv[++i];
+        else if (std::strcmp(argv[i], "--plan") == 0)
+            planFile = argv[++i];
         else if (std::strcmp(argv[i], "--screenshot") == 0)
             screenshot = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--set") == 0)
@@ -145,6 +161,22 @@ int main(int argc, char* argv[])
     if (mode == "app")
         korvana::preferTrueTypeSymbolFont();
     QGuiApplication app(argc, argv);
+    if (mode == "app" && (!room.empty() || !planFile.empty())) {
+        // As a user who chose that room, or saved that plan, before: both are read at start.
+        QGuiApplication::setApplicationName(QStringLiteral("cinequill3d"));
+        QGuiApplication::setOrganizationName(QStringLiteral("korvana"));
+        auto& defaults = korvana::KorvanaLocalDefaultsStore::shared();
+        if (!room.empty())
+            defaults.setData(cinequill::RoomChoice::kDefaultsKey, room == "my" ? "myRoom" : "showcase");
+        if (!planFile.empty()) {
+            QFile file(QString::fromStdString(planFile));
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", planFile.c_str());
+                return 1;
+            }
+            defaults.setData(cinequill::CinequillPlanPanelModel::kDefaultsKey, file.readAll().toStdString());
+        }
+    }
     QQmlApplicationEngine engine;
     std::unique_ptr<QQuickWindow> appWindow;  // gone before the engine
     if (mode == "app") {
@@ -170,6 +202,19 @@ int main(int argc, char* argv[])
     if (!window)
         return 1;
     window->resize(960, 680);
+    // Seated once the room is on screen, as a user sits down after seeing it.
+    const auto sit = [window, sitAt] {
+        QObject* sceneView = window->findChild<QObject*>(QStringLiteral("sceneView"));
+        QVariant seated;
+        const QStringList place = QString::fromStdString(sitAt).split(QLatin1Char(','));
+        if (!sceneView || place.size() != 2
+            || !QMetaObject::invokeMethod(sceneView, "sitAt", Q_RETURN_ARG(QVariant, seated), Q_ARG(QVariant, place[0].toInt()),
+                                          Q_ARG(QVariant, place[1].toInt()))
+            || !seated.toBool()) {
+            std::fprintf(stderr, "cannot sit in row,seat %s\n", sitAt.c_str());
+            QCoreApplication::exit(1);
+        }
+    };
     auto named = [window](const QString& name) {
         QList<QObject*> objects = window->findChildren<QObject*>(name);
         if (auto* view = window->findChild<QObject*>(QStringLiteral("view3D")))
@@ -246,6 +291,8 @@ int main(int argc, char* argv[])
             if (frames++ == 0) {
                 std::printf("first_frame_monotonic=%.6f\n", monotonicSeconds());
                 std::fflush(stdout);
+                if (!sitAt.empty())
+                    QMetaObject::invokeMethod(window, sit, Qt::QueuedConnection);
                 // frameSwapped may come from the render thread: continue on the main thread.
                 QMetaObject::invokeMethod(
                     window,

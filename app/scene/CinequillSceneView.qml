@@ -6,17 +6,25 @@ import Korvana.Realism
 import Cinequill.Scene
 import Cinequill.Theater
 
-// The live 3D room: a dedicated home cinema with its screen, laser projector cone, 7.1.4
-// height-speaker cones and a recliner row, built once from fixed shapes and kept in step with
-// the store by the coordinator. One scene unit is one metre: y up, the screen wall at −z, the
-// seats toward +z, the floor's top at y = 0. The pointer orbits the camera (drag), zooms
-// (wheel) and pans (Ctrl+drag).
+// The live 3D room, kept in step with the store by the coordinator: either the showcase room
+// (a dedicated home cinema of fixed proportions, ShowcaseRoom) or, with myRoom, the user's own
+// room built to scale from the plan (MyRoom), where a seat can be sat in. One scene unit is one
+// metre: y up, the screen wall toward −z, the seats toward +z, the floor's top at y = 0. The
+// pointer orbits the camera (drag), zooms (wheel) and pans (Ctrl+drag); in the user's room a
+// click on a seat sits in it.
 Item {
     id: sceneView
     required property CinequillStore store
+    // The room plan (the Plan panel's model) the user's room is built from.
+    property var planModel: null
+    // Which room shows: false the showcase, true the user's own.
+    property bool myRoom: false
     // The coordinator and the nodes it drives, for whoever embeds or inspects the view.
     readonly property alias coordinator: coordinator
     readonly property alias view3D: view3D
+    readonly property alias myRoomScene: myRoomScene
+    // Sitting in a seat of the user's room: the view is that seat's.
+    readonly property bool seated: myRoom && myRoomScene.seated
     // The neural bounce fill (a light with only an ambient colour), once attached.
     property QtObject bounceLight: null
 
@@ -40,11 +48,45 @@ Item {
         }
     }
 
+    // Sits in a seat of the user's room (rows and seats from 1); false when the plan has none.
+    function sitAt(row, seat) {
+        return myRoom && myRoomScene.sit(row, seat);
+    }
+    function leaveSeat() {
+        myRoomScene.leaveSeat();
+    }
+
+    MyRoomScene {
+        id: myRoomScene
+        planModel: sceneView.planModel
+        active: sceneView.myRoom
+        reclined: sceneView.store.reclinersExtended
+        onOrbitChanged: sceneView.resetOrbit()
+    }
+
+    // The orbit camera's start for the room shown (a room that changes size is framed anew).
+    function resetOrbit() {
+        if (myRoom) {
+            cameraOrigin.position = myRoomScene.orbitTarget;
+            cameraOrigin.eulerRotation = myRoomScene.orbitEuler;
+            camera.z = myRoomScene.orbitDistance;
+        } else {
+            cameraOrigin.position = cameraOrigin.showcaseTarget;
+            cameraOrigin.eulerRotation = cameraOrigin.showcaseEuler;
+            camera.z = cameraOrigin.offset.length();
+        }
+    }
+    onMyRoomChanged: {
+        if (!myRoom)
+            myRoomScene.leaveSeat();
+        resetOrbit();
+    }
+
     View3D {
         id: view3D
         objectName: "view3D"
         anchors.fill: parent
-        camera: camera
+        camera: sceneView.seated ? seatCamera : camera
         // On a GPU the room renders into its own multisampled texture. A software rasteriser
         // draws it straight into the window instead, which spares it a full-window copy
         // every frame.
@@ -71,9 +113,11 @@ Item {
                 id: cameraOrigin
                 objectName: "cameraOrigin"
                 readonly property vector3d offset: Qt.vector3d(6.2 + 0.1, 4.0 - 1.3, 6.8 + 0.7)
-                position: Qt.vector3d(-0.1, 1.3, -0.7)
-                eulerRotation: Qt.vector3d(-Math.asin(offset.y / offset.length()) * 180 / Math.PI,
-                                           Math.atan2(offset.x, offset.z) * 180 / Math.PI, 0)
+                readonly property vector3d showcaseTarget: Qt.vector3d(-0.1, 1.3, -0.7)
+                readonly property vector3d showcaseEuler: Qt.vector3d(-Math.asin(offset.y / offset.length()) * 180 / Math.PI,
+                                                                      Math.atan2(offset.x, offset.z) * 180 / Math.PI, 0)
+                position: showcaseTarget
+                eulerRotation: showcaseEuler
                 PerspectiveCamera {
                     id: camera
                     objectName: "camera"
@@ -85,11 +129,24 @@ Item {
                 }
             }
 
+            // The eye of a seat of the user's room, looking at the image's centre with a
+            // person's field of view.
+            PerspectiveCamera {
+                id: seatCamera
+                objectName: "seatCamera"
+                position: myRoomScene.seatEye
+                rotation: myRoomScene.seatRotation
+                fieldOfView: myRoomScene.seatFieldOfView
+                fieldOfViewOrientation: PerspectiveCamera.Horizontal
+                clipNear: 0.05
+                clipFar: 100
+            }
+
             // Omni glow in front of the screen; brightness follows blackout (coordinator).
             PointLight {
                 id: screenGlow
                 objectName: "screenGlow"
-                position: Qt.vector3d(0, 1.65, -2.5)
+                position: sceneView.myRoom ? myRoomScene.glowPosition : Qt.vector3d(0, 1.65, -2.5)
                 color: Qt.rgba(0.36, 0.68, 1.0, 1)
                 brightness: 0.68
                 // Without fall-off, like an omni light whose attenuation is off.
@@ -119,185 +176,32 @@ Item {
                 ambientColor: sceneView.bounceLight ? sceneView.bounceLight.ambientColor : "black"
             }
 
-            // The opaque materials say so rather than leaving it to the alpha: it is what the
-            // furniture models' materials say, so both share one shader.
-            PrincipledMaterial {
-                id: floorMaterial
-                objectName: "floorMaterial"
-                alphaMode: PrincipledMaterial.Opaque
-                baseColor: Qt.rgba(0.10, 0.11, 0.14, 1)
-                roughness: 0.92
-                metalness: 0
-            }
-            PrincipledMaterial {
-                id: slatMaterial
-                objectName: "slatMaterial"
-                alphaMode: PrincipledMaterial.Opaque
-                baseColor: Qt.rgba(0.48, 0.30, 0.17, 1)
-                roughness: 0.44
-                metalness: 0
-            }
-            PrincipledMaterial {
-                id: frameMaterial
-                objectName: "frameMaterial"
-                alphaMode: PrincipledMaterial.Opaque
-                baseColor: Qt.rgba(0.05, 0.05, 0.06, 1)
-                roughness: 0.5
-                metalness: 0
-            }
-            ConstantMaterial {
-                id: screenSurfaceMaterial
-                objectName: "screenSurfaceMaterial"
-                diffuse: Qt.vector3d(0.22, 0.56, 0.96)
-                emission: Qt.vector3d(0.26, 0.64, 1.0)
-                emissionIntensity: 1.15
-            }
-            ConstantMaterial {
-                id: lightStripMaterial
-                objectName: "lightStripMaterial"
-                diffuse: Qt.vector3d(1.0, 0.72, 0.24)
-            }
-            ConstantMaterial {
-                id: laserMaterial
-                objectName: "laserMaterial"
-                diffuse: Qt.vector3d(0.25, 0.72, 1.0)
-                alpha: 0.14
-                additive: true
-            }
-            PrincipledMaterial {
-                id: footrestMaterial
-                objectName: "footrestMaterial"
-                alphaMode: PrincipledMaterial.Opaque
-                baseColor: Qt.rgba(0.34, 0.16, 0.10, 1)
-                roughness: 0.5
-                metalness: 0
-            }
-            ConstantMaterial {
-                id: heightConeMaterial
-                objectName: "heightConeMaterial"
-                diffuse: Qt.vector3d(0.96, 0.68, 0.18)
-                alpha: 0.18
-                additive: true
-            }
-
-            RoomBox {
-                objectName: "floor"
-                size: Qt.vector3d(6.2, 0.14, 7.4)
-                chamfer: 0.02
-                position: Qt.vector3d(0, -0.07, 0)
-                materials: [floorMaterial]
-            }
-            RoomBox {
-                objectName: "backWall"
-                size: Qt.vector3d(6.2, 3.0, 0.16)
-                chamfer: 0.01
-                position: Qt.vector3d(0, 1.5, -3.65)
-                materials: [sceneView.wallMaterial]
-            }
-            RoomBox {
-                objectName: "leftWall"
-                size: Qt.vector3d(0.16, 3.0, 7.4)
-                chamfer: 0.01
-                position: Qt.vector3d(-3.05, 1.5, 0)
-                materials: [sceneView.wallMaterial]
-            }
-
-            // Acoustic slats along the left wall, 0.34 m apart (positions in 32-bit floats).
-            Repeater3D {
-                model: 18
-                delegate: RoomBox {
-                    required property int index
-                    objectName: "slat"
-                    size: Qt.vector3d(0.06, 2.55, 0.12)
-                    chamfer: 0.01
-                    position: Qt.vector3d(-2.94, 1.42,
-                                          Math.fround(-3.0 + Math.fround(Math.fround(0.34) * index)))
-                    materials: [slatMaterial]
-                }
-            }
-
-            // The screen: a frame and a surface 0.005 proud of it on both faces; scaled in
-            // width and height with the diagonal.
-            Node {
-                id: screenNode
-                objectName: "screenNode"
-                position: Qt.vector3d(0, 1.62, -3.5)
-                RoomBox {
-                    objectName: "screenFrame"
-                    size: Qt.vector3d(3.4, 1.96, 0.07)
-                    chamfer: 0.02
-                    materials: [frameMaterial]
-                }
-                RoomBox {
-                    objectName: "screenSurface"
-                    size: Qt.vector3d(3.16, 1.76, 0.08)
-                    chamfer: 0.005
-                    castsShadows: false
-                    materials: [screenSurfaceMaterial]
-                }
-            }
-
-            RoomBox {
-                objectName: "lightStrip"
-                size: Qt.vector3d(5.6, 0.04, 0.06)
-                chamfer: 0.01
-                position: Qt.vector3d(0, 0.03, -3.15)
-                castsShadows: false
-                materials: [lightStripMaterial]
-            }
-
-            // The projector's beam: narrow end toward the screen, wide end at the projector,
-            // tilted −(π/2 + 0.19) rad about x.
-            LightCone {
-                id: laserConeNode
-                objectName: "laserCone"
-                topRadius: 0.08
-                bottomRadius: 1.55
-                coneHeight: 5.4
-                position: Qt.vector3d(0, 2.18, -0.58)
-                eulerRotation: Qt.vector3d(-1.7607963 * 180 / Math.PI, 0, 0)
-                materials: [laserMaterial]
-            }
-
-            Node {
-                id: reclinerRowNode
-                objectName: "reclinerRow"
-                position: Qt.vector3d(0, 0, 1.35)
-                Node {
-                    id: footrestPivot
-                    objectName: "footrestPivot"
-                    position: Qt.vector3d(0, 0.36, -0.34)
-                    Repeater3D {
-                        model: [-0.88, 0, 0.88]
-                        delegate: RoomBox {
-                            required property real modelData
-                            objectName: "footrest"
-                            size: Qt.vector3d(0.62, 0.42, 0.12)
-                            chamfer: 0.03
-                            position: Qt.vector3d(modelData, -0.2, 0)
-                            materials: [footrestMaterial]
-                        }
+            // The room itself: the showcase, or the user's own from the plan. Only the one shown
+            // is built.
+            Loader3D {
+                id: showcaseRoom
+                active: !sceneView.myRoom
+                sourceComponent: Component {
+                    ShowcaseRoom {
+                        view: sceneView
                     }
                 }
+                onLoaded: coordinator.syncVisuals()
             }
-
-            // Dispersion of the four height speakers, narrow end up toward the ceiling.
-            Node {
-                id: atmosRoot
-                objectName: "atmosRoot"
-                Repeater3D {
-                    model: [Qt.vector3d(-1.35, 1.75, -0.6), Qt.vector3d(1.35, 1.75, -0.6),
-                            Qt.vector3d(-1.35, 1.75, 1.5), Qt.vector3d(1.35, 1.75, 1.5)]
-                    delegate: LightCone {
-                        required property vector3d modelData
-                        objectName: "heightCone"
-                        topRadius: 0.08
-                        bottomRadius: 0.92
-                        coneHeight: 2.35
-                        position: modelData
-                        materials: [heightConeMaterial]
+            Loader3D {
+                id: myRoomLoader
+                active: sceneView.myRoom
+                sourceComponent: Component {
+                    MyRoom {
+                        scene: myRoomScene
+                        coordinator: sceneView.coordinator
+                        store: sceneView.store
+                        wallMaterial: sceneView.wallMaterial
+                        reclinerSource: coordinator.locateFabAsset("fab_cq_recliner")
+                        projectorSource: coordinator.locateFabAsset("fab_cq_laser_projector")
                     }
                 }
+                onLoaded: coordinator.syncVisuals()
             }
         }
 
@@ -305,6 +209,21 @@ Item {
             anchors.fill: parent
             origin: cameraOrigin
             camera: camera
+            enabled: !sceneView.seated
+        }
+
+        // A click on a seat of the user's room sits in it.
+        TapHandler {
+            enabled: sceneView.myRoom
+            onTapped: (point) => {
+                const hit = view3D.pick(point.position.x, point.position.y);
+                for (let node = hit.objectHit; node; node = node.parent) {
+                    if (node.seatRow !== undefined) {
+                        sceneView.sitAt(node.seatRow, node.seatNumber);
+                        return;
+                    }
+                }
+            }
         }
     }
 
@@ -335,11 +254,13 @@ Item {
     Coordinator {
         id: coordinator
         store: sceneView.store
-        screenNode: screenNode
-        laserConeNode: laserConeNode
-        atmosRoot: atmosRoot
-        reclinerRowNode: reclinerRowNode
-        footrestPivot: footrestPivot
+        // The showcase's nodes when it shows; in the user's room the screen and seats follow the
+        // plan, and only the cones' visibility and the lights are the coordinator's.
+        screenNode: showcaseRoom.item ? showcaseRoom.item.screenNode : null
+        laserConeNode: showcaseRoom.item ? showcaseRoom.item.laserConeNode : myRoomLoader.item ? myRoomLoader.item.beam : null
+        atmosRoot: showcaseRoom.item ? showcaseRoom.item.atmosRoot : myRoomLoader.item ? myRoomLoader.item.atmosRoot : null
+        reclinerRowNode: showcaseRoom.item ? showcaseRoom.item.reclinerRowNode : null
+        footrestPivot: showcaseRoom.item ? showcaseRoom.item.footrestPivot : null
         roomLight: roomLight
         screenGlow: screenGlow
     }
@@ -356,13 +277,8 @@ Item {
             bounce.visible = false;
             bounceLight = bounce;
         }
-        const yaw = 0.22 * 180 / Math.PI;
-        loadFabUSDZ("fab_cq_atmos_tower", room, { position: Qt.vector3d(-2.18, 0, -3.05),
-                                                  eulerRotation: Qt.vector3d(0, yaw, 0) });
-        loadFabUSDZ("fab_cq_atmos_tower", room, { position: Qt.vector3d(2.18, 0, -3.05),
-                                                  eulerRotation: Qt.vector3d(0, -yaw, 0) });
-        loadFabUSDZ("fab_cq_laser_projector", room, { position: Qt.vector3d(0, 2.75, 2.25) });
-        loadFabUSDZ("fab_cq_recliner_row", reclinerRowNode, {});
+        if (myRoom)
+            resetOrbit();
         coordinator.syncVisuals();
         // Only now, with the room complete, does the per-frame job start.
         coordinator.window = Qt.binding(() => sceneView.Window.window);

@@ -102,15 +102,19 @@ TEST(FabAssets, EachModelLoadsAndStandsWhereTheRoomPutsIt)
         float minY, maxY;  // lowest and highest point
         float halfWidth;   // reach along x either side of the origin
         float minZ, maxZ;
+        qint64 maxTriangles;  // light enough for a software rasteriser, the times it stands
     };
     const Case cases[] = {
         // Stands on the floor at its origin, narrower than the gap beside the screen.
-        {"fab_cq_atmos_tower", 3, 0.0f, 1.27f, 0.18f, -0.22f, 0.22f},
+        {"fab_cq_atmos_tower", 3, 0.0f, 1.27f, 0.18f, -0.22f, 0.22f, 8000},
         // Hung at its centre, its mount reaching the ceiling 0.25 m above; the lens faces -z.
-        {"fab_cq_laser_projector", 4, -0.11f, 0.26f, 0.26f, -0.30f, 0.23f},
+        {"fab_cq_laser_projector", 4, -0.11f, 0.26f, 0.26f, -0.30f, 0.23f, 8000},
         // On the floor; three seats 0.88 m apart between four arm rests, all behind the
         // footrests' back face (z = -0.28).
-        {"fab_cq_recliner_row", 3, 0.0f, 1.17f, 1.44f, -0.28f, 0.60f},
+        {"fab_cq_recliner_row", 3, 0.0f, 1.17f, 1.44f, -0.28f, 0.60f, 8000},
+        // One of them over half an arm rest each side: 0.88 m wide, so seats side by side meet;
+        // a room of 4 rows of 6 holds 24.
+        {"fab_cq_recliner", 3, 0.0f, 1.17f, 0.44f, -0.28f, 0.60f, 1000},
     };
     QQmlEngine engine;
     for (const Case& c : cases) {
@@ -140,8 +144,8 @@ TEST(FabAssets, EachModelLoadsAndStandsWhereTheRoomPutsIt)
 
         const std::optional<GlbSummary> summary = summarise(modelPath(c.name));
         ASSERT_TRUE(summary);
-        EXPECT_GT(summary->triangles, 1000);
-        EXPECT_LT(summary->triangles, 8000) << "light enough for a software rasteriser";
+        EXPECT_GT(summary->triangles, 500);
+        EXPECT_LT(summary->triangles, c.maxTriangles) << "light enough for a software rasteriser";
         constexpr float kTolerance = 0.02f;
         EXPECT_NEAR(summary->minimum.y(), c.minY, kTolerance);
         EXPECT_NEAR(summary->maximum.y(), c.maxY, kTolerance);

@@ -43,6 +43,11 @@ void RoomShapeGeometry::setShapeValue(float& field, float value)
     if (field == value)
         return;
     field = value;
+    shapeEdited();
+}
+
+void RoomShapeGeometry::shapeEdited()
+{
     if (!m_settingUp)
         rebuild();
     emit shapeChanged();
@@ -93,6 +98,41 @@ void TruncatedConeGeometry::setHeight(float value) { setShapeValue(m_height, val
 RoomMesh TruncatedConeGeometry::makeMesh() const
 {
     return makeTruncatedCone(m_topRadius, m_bottomRadius, m_height);
+}
+
+PanelGeometry::PanelGeometry(QQuick3DObject* parent)
+    : RoomShapeGeometry(parent)
+{
+}
+
+void PanelGeometry::setWidth(float value) { setShapeValue(m_width, value); }
+void PanelGeometry::setHeight(float value) { setShapeValue(m_height, value); }
+
+RoomMesh PanelGeometry::makeMesh() const
+{
+    return makePanel(m_width, m_height);
+}
+
+BeamGeometry::BeamGeometry(QQuick3DObject* parent)
+    : RoomShapeGeometry(parent)
+{
+}
+
+void BeamGeometry::setImageCentre(const QVector3D& value)
+{
+    if (value == m_imageCentre)
+        return;
+    m_imageCentre = value;
+    shapeEdited();
+}
+
+void BeamGeometry::setImageWidth(float value) { setShapeValue(m_imageWidth, value); }
+void BeamGeometry::setImageHeight(float value) { setShapeValue(m_imageHeight, value); }
+void BeamGeometry::setLensSize(float value) { setShapeValue(m_lensSize, value); }
+
+RoomMesh BeamGeometry::makeMesh() const
+{
+    return makeBeam({m_imageCentre.x(), m_imageCentre.y(), m_imageCentre.z()}, m_imageWidth, m_imageHeight, m_lensSize);
 }
 
 }  // namespace cinequill

@@ -183,4 +183,59 @@ RoomMesh makeTruncatedCone(float topRadius, float bottomRadius, float height, in
     return mesh;
 }
 
+RoomMesh makePanel(float width, float height)
+{
+    RoomMesh mesh;
+    resetBounds(mesh);
+    const Vec3 normal{0, 0, 1};
+    const Vec3 tangent{1, 0, 0};
+    const float w = width / 2;
+    const float h = height / 2;
+    pushVertex(mesh, {-w, -h, 0}, normal, 0, 1, tangent);
+    pushVertex(mesh, {w, -h, 0}, normal, 1, 1, tangent);
+    pushVertex(mesh, {w, h, 0}, normal, 1, 0, tangent);
+    pushVertex(mesh, {-w, h, 0}, normal, 0, 0, tangent);
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    return mesh;
+}
+
+RoomMesh makeBeam(std::array<float, 3> imageCentre, float width, float height, float lensSize)
+{
+    RoomMesh mesh;
+    resetBounds(mesh);
+    const float s = lensSize / 2;
+    const std::array<Vec3, 4> lens{{{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0}}};
+    std::array<Vec3, 4> image{};
+    for (int i = 0; i < 4; ++i) {
+        image[i] = {imageCentre[0] + (lens[i][0] < 0 ? -width : width) / 2,
+                    imageCentre[1] + (lens[i][1] < 0 ? -height : height) / 2, imageCentre[2]};
+    }
+    Vec3 centre{imageCentre[0] / 2, imageCentre[1] / 2, imageCentre[2] / 2};
+    // Each face flat, its corners listed round it; wound so that it faces away from the middle.
+    const auto face = [&](std::array<Vec3, 4> corners) {
+        Vec3 n = normalized(cross({corners[1][0] - corners[0][0], corners[1][1] - corners[0][1], corners[1][2] - corners[0][2]},
+                                  {corners[2][0] - corners[0][0], corners[2][1] - corners[0][1], corners[2][2] - corners[0][2]}));
+        const Vec3 middle{(corners[0][0] + corners[2][0]) / 2, (corners[0][1] + corners[2][1]) / 2,
+                          (corners[0][2] + corners[2][2]) / 2};
+        const float outward = n[0] * (middle[0] - centre[0]) + n[1] * (middle[1] - centre[1]) + n[2] * (middle[2] - centre[2]);
+        if (outward < 0) {
+            std::swap(corners[1], corners[3]);
+            n = {-n[0], -n[1], -n[2]};
+        }
+        const Vec3 tangent = normalized({corners[1][0] - corners[0][0], corners[1][1] - corners[0][1], corners[1][2] - corners[0][2]});
+        const auto base = static_cast<std::uint32_t>(mesh.vertexCount());
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int i = 0; i < 4; ++i)
+            pushVertex(mesh, corners[i], n, uv[i][0], uv[i][1], tangent);
+        mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    for (int i = 0; i < 4; ++i) {
+        const int next = (i + 1) % 4;
+        face({lens[i], lens[next], image[next], image[i]});
+    }
+    face(lens);
+    face(image);
+    return mesh;
+}
+
 }  // namespace cinequill

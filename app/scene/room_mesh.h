@@ -9,6 +9,7 @@
 //   cinequill::RoomMesh box = cinequill::makeChamferedBox(6.2f, 0.14f, 7.4f, 0.02f);
 //   box.boundsMax;   // (3.1, 0.07, 3.7)
 //   cinequill::RoomMesh cone = cinequill::makeTruncatedCone(0.08f, 1.55f, 5.4f);
+//   cinequill::RoomMesh wall = cinequill::makePanel(1, 1);     // scaled by its node
 #pragma once
 
 #include <array>
@@ -35,5 +36,14 @@ RoomMesh makeChamferedBox(float width, float height, float length, float chamfer
 
 // Radii of the +y and −y ends and the height; both ends are closed by flat caps.
 RoomMesh makeTruncatedCone(float topRadius, float bottomRadius, float height, int radialSegments = 48);
+
+// A flat rectangle in the x-y plane, centred on the origin, facing +z only (seen from behind, it
+// is not drawn): a wall seen from inside the room.
+RoomMesh makePanel(float width, float height);
+
+// A projector's beam: a closed pyramid without its tip, from a square of `lensSize` at the origin
+// (the lens) to a `width` x `height` image centred on `imageCentre` in the plane z =
+// imageCentre.z, facing out on every side.
+RoomMesh makeBeam(std::array<float, 3> imageCentre, float width, float height, float lensSize);
 
 }  // namespace cinequill

@@ -210,7 +210,12 @@ void Coordinator::syncVisuals()
 
     // Qt Quick 3D takes Euler angles in degrees.
     const float pitchRad = m_store->reclinerSpring().angleRad * -1.45f;
-    write(m_footrestPivot, QVector3D(qRadiansToDegrees(pitchRad), 0.0f, 0.0f));
+    const float pitchDeg = qRadiansToDegrees(pitchRad);
+    write(m_footrestPivot, QVector3D(pitchDeg, 0.0f, 0.0f));
+    if (pitchDeg != m_footrestPitchDeg) {
+        m_footrestPitchDeg = pitchDeg;
+        emit footrestPitchChanged();
+    }
 
     write(m_atmosRoot, m_store->showAtmosCones());
 

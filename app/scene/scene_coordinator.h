@@ -46,6 +46,9 @@ class Coordinator : public QObject {
     Q_PROPERTY(QQuick3DObject* screenGlow READ screenGlow WRITE setScreenGlow NOTIFY nodesChanged FINAL)
     Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged FINAL)
     Q_PROPERTY(double lastTime READ lastTime NOTIFY frameProcessed FINAL)
+    // The footrests' pitch in degrees, for every other row of footrests that swings with the
+    // pivot (the seats of the user's own room).
+    Q_PROPERTY(float footrestPitchDeg READ footrestPitchDeg NOTIFY footrestPitchChanged FINAL)
 
 public:
     // Brightness of a Qt Quick 3D light for a light intensity of the room's description.
@@ -77,6 +80,7 @@ public:
     QQuickWindow* window() const { return m_window; }
     void setWindow(QQuickWindow* window);
     double lastTime() const { return m_lastTime; }
+    float footrestPitchDeg() const { return m_footrestPitchDeg; }
 
     // Copies the store's screen size, seating distance, footrest angle, cone visibility and
     // blackout light levels onto the scene. Main thread only.
@@ -96,6 +100,7 @@ signals:
     void nodesChanged();
     void windowChanged();
     void frameProcessed();
+    void footrestPitchChanged();
 
 private:
     // A node with the one property the synchronisation writes, looked up once.
@@ -118,6 +123,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_renderHook;
     double m_lastTime = 0.0;
+    float m_footrestPitchDeg = 0.0f;
     bool m_stepping = false;
 };
 

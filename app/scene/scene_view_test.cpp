@@ -2,9 +2,13 @@
 // The room as the QML scene builds it (without rendering) and its per-frame synchronisation
 // with the store.
 #include "core/testing/qt_application.h"
+#include "core/testing/scratch_directory.h"
+#include "planner/report.h"
+#include "planner_panel/plan_panel_model.h"
 #include "scene/render_quality.h"
 #include "scene/scene_coordinator.h"
 #include "spring/hydraulic_door_spring.h"
+#include "store/local_defaults_store.h"
 #include "theater/cinequill_store.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +355,96 @@ TEST(SceneView, SyncCopiesTheStoreOntoTheNodes)
         EXPECT_FLOAT_EQ(glow->property("brightness").toFloat(), expected.glow);
         // In blackout the glow outshines the room light; with the lights on, the reverse.
         EXPECT_EQ(expected.glow > expected.room, expected.blackout);
+    }
+}
+
+// The user's room as the QML scene shows it: the nodes read back where the plan puts them (x
+// across, y from the screen wall as the scene's z, z up as the scene's y), and an edit moving
+// the nodes it concerns and leaving the others as they were, the same objects.
+TEST(SceneView, MyRoomStandsWhereThePlanPutsIt)
+{
+    korvana::testing::ScratchDirectory dir{"scene-my-room"};
+    korvana::KorvanaLocalDefaultsStore defaults{dir / "defaults.sqlite3"};
+    planner::Plan large;
+    large.room = {11.0, 7.0, 3.4, 0.5};
+    large.screen.diagonalIn = 160;
+    large.seating.rows = 4;
+    large.seating.seatsPerRow = 6;
+    large.seating.seatWidthM = 0.9;
+    large.seating.risersM = {0, 0.25, 0.5, 0.75};
+    large.projector.lensHeightM = 3.1;
+    for (const planner::Plan& plan : {planner::Plan{}, large}) {
+        SCOPED_TRACE(testing::Message() << plan.seating.rows << " x " << plan.seating.seatsPerRow);
+        SceneFixture scene;
+        ASSERT_NE(scene.root(), nullptr);
+        CinequillPlanPanelModel model(defaults);
+        ASSERT_TRUE(model.setPlan(plan));
+        QObject* view = scene.view();
+        view->setProperty("planModel", QVariant::fromValue<QObject*>(&model));
+        view->setProperty("myRoom", true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(scene.named(QStringLiteral("slat")).isEmpty()) << "the showcase is gone";
+
+        const auto W = static_cast<float>(plan.room.widthM);
+        const auto L = static_cast<float>(plan.room.lengthM);
+        const auto H = static_cast<float>(plan.room.heightM);
+        QObject* left = scene.one(QStringLiteral("wall.left"));
+        expectNear(vec(left, "scenePosition"), {0, H / 2, L / 2}, "left wall");
+        expectNear(vec(left, "scale"), {L, H, 1}, "left wall size");
+        expectNear(left->property("rotation").value<QQuaternion>().rotatedVector({0, 0, 1}), {1, 0, 0}, "faces in");
+
+        const auto& s = plan.seating;
+        EXPECT_EQ(scene.named(QStringLiteral("seat.%1.%2").arg(s.rows).arg(s.seatsPerRow)).size(), 1);
+        EXPECT_TRUE(scene.named(QStringLiteral("seat.%1.%2").arg(s.rows).arg(s.seatsPerRow + 1)).isEmpty());
+        for (int r = 1; r <= s.rows; ++r) {
+            const auto eyeY = static_cast<float>(s.firstRowM + (r - 1) * s.rowPitchM);
+            QObject* riser = scene.one(QStringLiteral("riser.%1").arg(r));
+            EXPECT_NEAR(vec(riser, "scale").y(), s.risersM[r - 1], 1e-4);
+            EXPECT_NEAR(vec(riser, "scenePosition").z() - vec(riser, "scale").z() / 2, eyeY - s.rowPitchM / 2, 1e-4);
+            for (int j : {1, s.seatsPerRow}) {
+                QObject* seat = scene.one(QStringLiteral("seat.%1.%2").arg(r).arg(j));
+                const auto x = static_cast<float>(W / 2 + (j - (s.seatsPerRow + 1) / 2.0) * s.seatWidthM);
+                expectNear(vec(seat, "scenePosition"), {x, static_cast<float>(s.risersM[r - 1]), eyeY}, "seat");
+            }
+        }
+
+        const auto listener = QVector3D(W / 2, static_cast<float>(s.risersM[s.primaryRow - 1] + s.eyeUprightM),
+                                        static_cast<float>(s.firstRowM + (s.primaryRow - 1) * s.rowPitchM));
+        for (const planner::PlanSpeaker& speaker : planner::effectiveSpeakers(plan)) {
+            const QString role = QString::fromLatin1(planner::roleName(speaker.role).data(),
+                                                     static_cast<qsizetype>(planner::roleName(speaker.role).size()));
+            QObject* cabinet = scene.one(QStringLiteral("speaker.") + role);
+            const QVector3D at(static_cast<float>(speaker.xM), static_cast<float>(speaker.zM), static_cast<float>(speaker.yM));
+            expectNear(vec(cabinet, "scenePosition"), at, role.toStdString());
+            expectNear(cabinet->property("rotation").value<QQuaternion>().rotatedVector({0, 0, 1}), (listener - at).normalized(),
+                       role.toStdString() + " aimed at the listener", 1e-3f);
+        }
+
+        const planner::PlanReport report = planner::computeReport(plan);
+        const QVector3D lens(W / 2, static_cast<float>(plan.projector.lensHeightM), static_cast<float>(report.projector.throwDistanceM));
+        expectNear(vec(scene.one(QStringLiteral("projector")), "scenePosition"), lens, "projector", 1e-3f);
+        const auto* beamShape = scene.one(QStringLiteral("beam"))->property("geometry").value<QObject*>();
+        const QVector3D imageCentre(W / 2, static_cast<float>(plan.screen.bottomM + report.screen.heightM / 2), 0);
+        expectNear(vec(beamShape, "imageCentre"), imageCentre - lens, "the beam reaches the image", 1e-3f);
+        EXPECT_NEAR(beamShape->property("imageWidth").toDouble(), report.screen.widthM, 1e-4);
+
+        // The second row's riser goes up: only its riser and seats move; the first row's seats
+        // and the speakers stay the same objects where they were.
+        QObject* front = scene.one(QStringLiteral("seat.1.1"));
+        const QVector3D frontAt = vec(front, "scenePosition");
+        QObject* fl = scene.one(QStringLiteral("speaker.FL"));
+        ASSERT_TRUE(model.setValue(QStringLiteral("seating.risersM.2"), s.risersM[1] + 0.2));
+        EXPECT_EQ(scene.one(QStringLiteral("seat.1.1")), front);
+        expectNear(vec(front, "scenePosition"), frontAt, "first row unmoved");
+        EXPECT_EQ(scene.one(QStringLiteral("speaker.FL")), fl);
+        EXPECT_NEAR(vec(scene.one(QStringLiteral("seat.2.1")), "scenePosition").y(), s.risersM[1] + 0.2, 1e-4);
+        EXPECT_NEAR(vec(scene.one(QStringLiteral("riser.2")), "scale").y(), s.risersM[1] + 0.2, 1e-4);
+
+        // Back to the showcase: the user's room goes, the showcase's nodes come.
+        view->setProperty("myRoom", false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(scene.named(QStringLiteral("seat.1.1")).isEmpty());
+        EXPECT_EQ(scene.named(QStringLiteral("slat")).size(), 18);
     }
 }
 

@@ -47,11 +47,24 @@ Item {
         }
     }
 
-    // Layer 1: the room, under every edge of the window.
+    // Layer 1: the room, under every edge of the window: the showcase or the user's own room,
+    // as chosen in the dock and kept for the next start.
+    RoomChoice {
+        id: roomChoice
+    }
     CinequillSceneView {
         id: sceneView
+        objectName: "sceneView"
         anchors.fill: parent
         store: root.store
+        planModel: planPanel.planModel
+        myRoom: roomChoice.myRoom
+    }
+    // Escape leaves a seat (the Plan panel, when open, takes Escape first).
+    Shortcut {
+        sequences: ["Escape"]
+        enabled: sceneView.seated && !planPanel.open
+        onActivated: sceneView.leaveSeat()
     }
 
     // Layer 2: the controls.
@@ -98,7 +111,8 @@ Item {
                     StateText {
                         objectName: "statusBanner"
                         Layout.fillWidth: true
-                        text: root.store.statusBanner
+                        // From a seat of the user's room: which seat, and its viewing angle.
+                        text: sceneView.seated ? sceneView.myRoomScene.seatText : root.store.statusBanner
                         color: Theme.amberGold
                         font.pixelSize: Theme.caption2Size
                         font.weight: Font.DemiBold
@@ -250,6 +264,11 @@ Item {
                 width: Math.min(planArea.width, Math.max(560, planArea.width * 0.56))
                 // Closed with the focus in it, it hands the focus back to its button.
                 opener: planButton
+                // "Sit" on a seat of the checks: the user's room, from that seat.
+                onSitRequested: (row, seat) => {
+                    roomChoice.myRoom = true;
+                    sceneView.sitAt(row, seat);
+                }
             }
         }
 
@@ -269,6 +288,12 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 8
+
+                RoomSwitch {
+                    Layout.fillWidth: true
+                    choice: roomChoice
+                    sceneView: sceneView
+                }
 
                 RowLayout {
                     spacing: 8

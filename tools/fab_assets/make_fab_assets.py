@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes the room's three furniture models as glTF 2.0 binary files (.glb).
+"""Writes the room's four furniture models as glTF 2.0 binary files (.glb).
 
     make_fab_assets.py OUTPUT_DIR
 
@@ -14,6 +14,9 @@ flat physically based materials and no textures:
   fab_cq_recliner_row     three upholstered recliners 0.88 m apart with four arm rests, origin
                           on the floor under the middle seat, seats toward +z behind the hinge
                           of the footrests the room adds at z = -0.34
+  fab_cq_recliner         one such recliner, 0.88 m wide over half an arm rest on each side
+                          (seats side by side share an arm rest), drawn with fewer triangles:
+                          a plan's room may hold two dozen of them
 
 Each material's triangles form one mesh under one top-level node, so a model costs as many
 draw calls as it has materials.
@@ -226,6 +229,30 @@ def recliner_row():
     ]
 
 
+def recliner():
+    """One seat of the row, light enough to stand many times in a room."""
+    upholstery, base, metal = Mesh(), Mesh(), Mesh()
+    back_tilt = rotation_x(0.22)
+    lean_up = apply(back_tilt, (0, 1, 0))
+    lean_front = apply(back_tilt, (0, 0, -1))
+    rounded_box(base, (0, 0.04, 0.07), (0.60, 0.08, 0.66), 0.01, segments=1)
+    rounded_box(upholstery, (0, 0.21, 0.08), (0.62, 0.26, 0.64), 0.04, segments=1)
+    rounded_box(upholstery, (0, 0.40, 0.06), (0.58, 0.12, 0.60), 0.05, segments=1)
+    back = (0, 0.80, 0.44)
+    rounded_box(upholstery, back, (0.60, 0.72, 0.20), 0.07, segments=1, rotation=back_tilt)
+    pillow = tuple(back[k] + 0.26 * lean_up[k] + 0.13 * lean_front[k] for k in range(3))
+    rounded_box(upholstery, pillow, (0.46, 0.18, 0.10), 0.045, segments=1, rotation=back_tilt)
+    # Half an arm rest on each side, its cup holder at the outer edge.
+    for side in (-1, 1):
+        rounded_box(upholstery, (side * 0.38, 0.35, 0.10), (0.12, 0.54, 0.76), 0.04, segments=1)
+        frustum(metal, (side * 0.40, 0.615, 0.30), 0.03, 0.03, 0.012, segments=12)
+    return [
+        ("upholstery", upholstery, material("upholstery", (0.34, 0.16, 0.10), 0.62)),
+        ("base", base, material("seat base", (0.05, 0.05, 0.055), 0.5)),
+        ("cup holders", metal, material("cup holder metal", (0.6, 0.6, 0.62), 0.3, metallic=1.0)),
+    ]
+
+
 def glb(parts):
     """The parts as one glTF 2.0 binary: a node, a mesh and a material per part."""
     binary = bytearray()
@@ -286,6 +313,7 @@ MODELS = {
     "fab_cq_atmos_tower": atmos_tower,
     "fab_cq_laser_projector": laser_projector,
     "fab_cq_recliner_row": recliner_row,
+    "fab_cq_recliner": recliner,
 }
 
 
