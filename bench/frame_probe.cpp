@@ -6,6 +6,8 @@
 //   first_frame_monotonic=<CLOCK_MONOTONIC seconds at the first swapped frame>
 //   fps=<frames swapped per second over the measuring period>   (with --seconds N)
 //   cpu_ms_per_frame=<processor time of all the process's threads per frame, same period>
+//   longest_frame_ms=<the longest gap between two swapped frames, same period>
+//   frames_over_16_7_ms=<how many gaps were longer than a 60 Hz frame>
 // so a script can compare start-up time and frame rate of the two in one run.
 //
 // With --still the camera stays put (the room is left alone, as when nobody touches it), and
@@ -18,7 +20,8 @@
 // report and redraw.
 //
 // --room showcase|my starts in that room, as a user who chose it before; --plan FILE starts with
-// that plan document as the saved plan; --sit ROW,SEAT sits in that seat of the user's room.
+// that plan document as the saved plan; --sit ROW,SEAT sits in that seat of the user's room;
+// --size WxH sizes the window (960x680).
 //
 // To find where a frame goes, --hide NAME,... hides every object of those names (the room's
 // nodes, lights, models) and --set NAME.PROPERTY=VALUE sets a property on them before the first
@@ -27,7 +30,7 @@
 //
 //   frame_probe app|cube [--quality auto|full|software] [--seconds N] [--warmup S] [--still]
 //               [--toggle-recliners MS] [--plan-drag] [--hide NAMES] [--set NAME.PROP=VALUE]
-//               [--screenshot FILE] [--room showcase|my] [--plan FILE] [--sit ROW,SEAT]
+//               [--screenshot FILE] [--room showcase|my] [--plan FILE] [--sit ROW,SEAT] [--size WxH]
 #include "planner_panel/plan_panel_model.h"
 #include "scene/render_quality.h"
 #include "scene/room_choice.h"
@@ -128,6 +131,7 @@ int main(int argc, char* argv[])
     std::string room;
     std::string planFile;
     std::string sitAt;
+    QSize size(960, 680);
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--still") == 0)
             still = true;
@@ -147,7 +151,11 @@ int main(int argc, char* argv[])
             hidden = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         else if (std::strcmp(argv[i], "--room") == 0)
             room = argv[++i];
-        else if (std::strcmp(argv[i], "--sit") == 0)
+        else if (std::strcmp(argv[i], "--size") == 0) {
+            const QStringList wh = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char('x'));
+            if (wh.size() == 2)
+                size = QSize(wh[0].toInt(), wh[1].toInt());
+        } else if (std::strcmp(argv[i], "--sit") == 0)
             sitAt = argv[++i];
         else if (std::strcmp(argv[i], "--plan") == 0)
             planFile = argv[++i];
@@ -201,7 +209,7 @@ int main(int argc, char* argv[])
                                                               : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window)
         return 1;
-    window->resize(960, 680);
+    window->resize(size);
     // Seated once the room is on screen, as a user sits down after seeing it.
     const auto sit = [window, sitAt] {
         QObject* sceneView = window->findChild<QObject*>(QStringLiteral("sceneView"));
@@ -285,9 +293,24 @@ int main(int argc, char* argv[])
     std::atomic<int> frames{0};
     QElapsedTimer clock;
     double cpuAtStart = 0.0;
+    // The longest gap between two swapped frames while counting, and how many gaps were longer
+    // than a 60 Hz frame (16.7 ms). Written on the thread that swaps, read once at the end.
+    std::atomic<bool> counting{false};
+    std::atomic<double> lastSwap{0.0};
+    std::atomic<double> longestGap{0.0};
+    std::atomic<int> slowFrames{0};
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
+            const double now = monotonicSeconds();
+            const double previous = lastSwap.exchange(now);
+            if (counting && previous > 0.0) {
+                const double gap = now - previous;
+                if (gap > longestGap)
+                    longestGap = gap;
+                if (gap > 1.0 / 60.0)
+                    ++slowFrames;
+            }
             if (frames++ == 0) {
                 std::printf("first_frame_monotonic=%.6f\n", monotonicSeconds());
                 std::fflush(stdout);
@@ -308,6 +331,8 @@ int main(int argc, char* argv[])
                             frames = 1;
                             clock.start();
                             cpuAtStart = processCpuMs();
+                            lastSwap = 0.0;
+                            counting = true;
                             QTimer::singleShot(static_cast<int>(seconds * 1000), window, [&] {
                                 const double counted = static_cast<double>(frames - 1);
                                 const double cpuMs = processCpuMs() - cpuAtStart;
@@ -316,6 +341,9 @@ int main(int argc, char* argv[])
                                 if (counted > 0)
                                     std::printf("cpu_ms_per_frame=%.2f\n", cpuMs / counted);
                                 std::printf("cpu_percent=%.2f\n", 100.0 * cpuMs / elapsedMs);
+                                counting = false;
+                                std::printf("longest_frame_ms=%.1f\n", longestGap * 1000.0);
+                                std::printf("frames_over_16_7_ms=%d\n", slowFrames.load());
                                 std::fflush(stdout);
                                 if (!screenshot.isEmpty())
                                     window->grabWindow().save(screenshot);

@@ -53,6 +53,43 @@ TEST(RoomMesh, ChamferedBoxKeepsItsSizeAndFacesOutward)
     }
 }
 
+// Every triangle of a closed mesh winds counter-clockwise seen from outside: its face normal
+// points away from the given inside point.
+void expectFacingOut(const RoomMesh& mesh, const float inside[3])
+{
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const float* a = &mesh.vertices[mesh.indices[t] * RoomMesh::kFloatsPerVertex];
+        const float* b = &mesh.vertices[mesh.indices[t + 1] * RoomMesh::kFloatsPerVertex];
+        const float* d = &mesh.vertices[mesh.indices[t + 2] * RoomMesh::kFloatsPerVertex];
+        const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float e2[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        const float face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float out[3] = {a[0] - inside[0], a[1] - inside[1], a[2] - inside[2]};
+        EXPECT_GT(face[0] * out[0] + face[1] * out[1] + face[2] * out[2], 0.0f) << "triangle " << t / 3;
+        EXPECT_GT(face[0] * a[3] + face[1] * a[4] + face[2] * a[5], 0.0f) << "normal of triangle " << t / 3;
+    }
+}
+
+TEST(RoomMesh, APanelFacesForwardAndABeamIsClosed)
+{
+    const RoomMesh panel = makePanel(2, 1);
+    const float behind[3] = {0, 0, -1};
+    expectFacingOut(panel, behind);
+    EXPECT_FLOAT_EQ(panel.boundsMax[0], 1.0f);
+    EXPECT_FLOAT_EQ(panel.boundsMax[1], 0.5f);
+
+    // From the lens at the origin to a 3 x 1.7 image 4 m away, off to the side and below.
+    const RoomMesh beam = makeBeam({0.5f, -1.0f, -4.0f}, 3.0f, 1.7f, 0.1f);
+    const float middle[3] = {0.25f, -0.5f, -2.0f};
+    expectFacingOut(beam, middle);
+    EXPECT_EQ(beam.indices.size(), 6u * 2u * 3u) << "four sides and two ends";
+    EXPECT_NEAR(beam.boundsMin[0], 0.5f - 1.5f, 1e-5f);
+    EXPECT_NEAR(beam.boundsMax[0], 0.5f + 1.5f, 1e-5f);
+    EXPECT_NEAR(beam.boundsMin[1], -1.0f - 0.85f, 1e-5f);
+    EXPECT_NEAR(beam.boundsMin[2], -4.0f, 1e-5f);
+    EXPECT_NEAR(beam.boundsMax[2], 0.0f, 1e-5f);
+}
+
 TEST(RoomMesh, SmallChamfersTakeFewerTriangles)
 {
     const size_t sharp = makeChamferedBox(0.06f, 2.55f, 0.12f, 0.0f).indices.size();

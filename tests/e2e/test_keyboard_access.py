@@ -10,7 +10,8 @@ from test_main_window import INITIAL, count
 from test_toolbar import SHEET_TEXT, TOOLBAR, Toolbar, demo_deep_link
 
 # The window's controls in keyboard order: the top bar, the suite toolbar, the dock.
-TAB_ORDER = ["THX 40°", *TOOLBAR, "Blackout", "Recline", "7.1.4 Atmos", "Plan", "screen slider", "seat slider"]
+TAB_ORDER = ["THX 40°", *TOOLBAR, "Showcase", "My room", "Blackout", "Recline", "7.1.4 Atmos", "Plan", "screen slider",
+             "seat slider"]
 
 # (the button pressed over AT-SPI, the banner it leads to, the dock's check states then)
 ROOM_ACTIONS = [
