@@ -12,8 +12,6 @@ ColumnLayout {
     id: checks
     required property var planModel
     spacing: 6
-    // A seat's "Sit": the view from that seat.
-    signal sitRequested(int row, int seat)
 
     component Heading: Text {
         color: "white"
@@ -80,13 +78,6 @@ ColumnLayout {
                     text: seatRow.modelData.troubles ?? ""
                     wrapMode: Text.Wrap
                     color: "#ff8a80"
-                }
-                PlanButton {
-                    objectName: "sit" + seatRow.modelData.row + "." + seatRow.modelData.seat
-                    text: "Sit"
-                    font.pixelSize: 11
-                    onClicked: checks.sitRequested(seatRow.modelData.row, seatRow.modelData.seat)
-                    Accessible.name: "Sit in row " + seatRow.modelData.row + ", seat " + seatRow.modelData.seat
                 }
             }
         }

@@ -21,8 +21,6 @@ FocusScope {
     readonly property alias planModel: planModel
     // The control that opened the panel, which gets the focus back when it closes.
     property Item opener: null
-    // A seat's "Sit" in the checks: the view from that seat (rows and seats from 1).
-    signal sitRequested(int row, int seat)
 
     // Opens or closes the panel. Opened from the keyboard (`byKeyboard`), its first control
     // takes the focus with a visible ring.
@@ -246,7 +244,6 @@ FocusScope {
                         PlanChecks {
                             Layout.fillWidth: true
                             planModel: panel.planModel
-                            onSitRequested: (row, seat) => panel.sitRequested(row, seat)
                         }
                         PlanBass {
                             Layout.fillWidth: true

@@ -52,6 +52,14 @@ Item {
     function sitAt(row, seat) {
         return myRoom && myRoomScene.sit(row, seat);
     }
+    // The main listening row's middle seat, and from a seat the next one (rows back, seats to the
+    // right), as the keyboard goes from seat to seat.
+    function sitInMainSeat() {
+        return myRoom && myRoomScene.sitInMainSeat();
+    }
+    function moveSeat(rows, seats) {
+        return myRoom && myRoomScene.moveSeat(rows, seats);
+    }
     function leaveSeat() {
         myRoomScene.leaveSeat();
     }
@@ -224,6 +232,23 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // Every seat of the user's room as a button a screen reader can press, as a click on the seat
+    // does. They take no room on the window and no place in the Tab order (the dock's "Sit here"
+    // and the arrow keys are the keyboard's way).
+    Repeater {
+        model: sceneView.myRoom ? myRoomScene.seats : null
+        delegate: Item {
+            required property int row
+            required property int seat
+            objectName: "sit" + row + "." + seat
+            width: 1
+            height: 1
+            Accessible.role: Accessible.Button
+            Accessible.name: "Sit in row " + row + ", seat " + seat
+            Accessible.onPressAction: sceneView.sitAt(row, seat)
         }
     }
 

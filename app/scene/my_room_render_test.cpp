@@ -86,6 +86,7 @@ public:
 
     QObject* view() const { return m_root->property("view").value<QObject*>(); }
     CinequillPlanPanelModel& plan() { return m_plan; }
+    QQuickWindow* window() { return &m_window; }
 
     // The window as drawn after everything asked of it so far.
     QImage picture()
@@ -243,6 +244,35 @@ TEST_F(MyRoomRender, FromASeatTheImageFillsWhatItsSizeAndDistanceGive)
     const double distance = (eye - toScene(middle, 0, (bottom + top) / 2)).length();
     const double expected = 2 * half / (2 * distance * std::tan(M_PI / 6));
     EXPECT_NEAR(static_cast<double>(right.x() - left.x()) / view.width(), expected, 0.1 * expected);
+}
+
+// A click on a chair in the orbit view sits in that chair; a click on the floor beside the rows
+// does not.
+TEST_F(MyRoomRender, AClickOnASeatSitsInIt)
+{
+    const planner::Plan plan = threeRows();
+    MyRoomWindow room(plan);
+    ASSERT_FALSE(room.picture().isNull());
+    QObject* scene = room.view()->property("myRoomScene").value<QObject*>();
+    ASSERT_NE(scene, nullptr);
+
+    // The last row's right-hand chair, the one nearest the orbit camera: the middle of its back
+    // (reclined, behind the eye), and a point of the floor in front of the first row's left end,
+    // clear of any chair.
+    const double eyeY = plan.seating.firstRowM + 2 * plan.seating.rowPitchM + plan.seating.reclineShiftM;
+    const double x4 = plan.room.widthM / 2 + (4 - (plan.seating.seatsPerRow + 1) / 2.0) * plan.seating.seatWidthM;
+    const QPoint chair = room.pixelOf(toScene(x4, eyeY + 0.15, 0.6 + 0.6));
+    const QPoint floor = room.pixelOf(toScene(0.5, 0.8, 0.0));
+    ASSERT_TRUE(QRect(0, 0, 640, 480).contains(chair) && QRect(0, 0, 640, 480).contains(floor));
+
+    QTest::mouseClick(room.window(), Qt::LeftButton, {}, floor);
+    ASSERT_FALSE(room.picture().isNull());
+    EXPECT_FALSE(scene->property("seated").toBool()) << "the floor is no seat";
+
+    QTest::mouseClick(room.window(), Qt::LeftButton, {}, chair);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene->property("seated").toBool(); }, 10000));
+    EXPECT_EQ(scene->property("seatRow").toInt(), 3);
+    EXPECT_EQ(scene->property("seatNumber").toInt(), 4);
 }
 
 }  // namespace

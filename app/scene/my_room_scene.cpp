@@ -252,6 +252,19 @@ bool MyRoomScene::sit(int row, int seat)
     return true;
 }
 
+bool MyRoomScene::sitInMainSeat()
+{
+    if (!m_planModel)
+        return false;
+    const planner::PlanSeating& seating = m_planModel->plan().seating;
+    return sit(seating.primaryRow, (seating.seatsPerRow + 1) / 2);
+}
+
+bool MyRoomScene::moveSeat(int rows, int seats)
+{
+    return seated() && (rows != 0 || seats != 0) && sit(m_view.row + rows, m_view.seat + seats);
+}
+
 void MyRoomScene::leaveSeat()
 {
     if (!seated())

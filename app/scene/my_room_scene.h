@@ -16,6 +16,7 @@
 //   }
 //   Repeater3D { model: myRoom.seats; delegate: Node { required property vector3d position ... } }
 //   myRoom.sit(2, 3)                       // row 2, seat 3: seated, seatEye, seatRotation, seatText
+//   myRoom.moveSeat(0, 1)                  // the seat to its right: row 2, seat 4
 #pragma once
 
 #include "planner_panel/plan_panel_model.h"
@@ -142,6 +143,12 @@ public:
     // Sits in the plan's seat (rows and seats from 1); false, and nothing changes, when the plan
     // has no such seat.
     Q_INVOKABLE bool sit(int row, int seat);
+    // Sits in the main listening row's middle seat (the left of the two middle ones when the
+    // row has an even count).
+    Q_INVOKABLE bool sitInMainSeat();
+    // From the seat sat in, so many rows back (negative: toward the screen) and seats to the
+    // right; false, and nothing changes, when not seated or when that leaves the plan's seats.
+    Q_INVOKABLE bool moveSeat(int rows, int seats);
     Q_INVOKABLE void leaveSeat();
 
 signals:

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <set>
+#include <utility>
 
 namespace cinequill {
 namespace {
@@ -132,6 +133,44 @@ TEST_F(MyRoomSceneTest, SittingFollowsThePostureAndLeavesASeatThatGoes)
     EXPECT_FALSE(room.seated());
     EXPECT_EQ(room.heads()->count(), 0);
     EXPECT_TRUE(room.seatText().isEmpty());
+}
+
+// The keyboard's way to a seat: the main listening seat first, then a seat or a row at a time,
+// never off the plan's seats.
+TEST_F(MyRoomSceneTest, TheMainSeatAndItsNeighboursAreSatInByStep)
+{
+    MyRoomScene room;
+    room.setPlanModel(&m_plan);
+    room.setActive(true);
+    EXPECT_FALSE(room.moveSeat(0, 1)) << "not seated: nowhere to move from";
+    ASSERT_TRUE(m_plan.setValue(QStringLiteral("seating.primaryRow"), 2));
+    ASSERT_TRUE(room.sitInMainSeat());
+    EXPECT_EQ(std::pair(room.seatRow(), room.seatNumber()), std::pair(2, 2)) << "three seats: the middle one";
+
+    struct Step {
+        int rows;
+        int seats;
+        bool moves;
+        int row;  // where it sits afterwards
+        int seat;
+    };
+    const Step steps[] = {
+        {0, 1, true, 2, 3},  {0, 1, false, 2, 3},  // the row's end
+        {-1, 0, true, 1, 3}, {-1, 0, false, 1, 3},  // the front row
+        {0, -2, true, 1, 1}, {0, -1, false, 1, 1}, {1, 0, true, 2, 1}, {1, 0, false, 2, 1},
+        {0, 0, false, 2, 1},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(room.moveSeat(step.rows, step.seats), step.moves) << step.rows << ", " << step.seats;
+        EXPECT_EQ(std::pair(room.seatRow(), room.seatNumber()), std::pair(step.row, step.seat));
+    }
+    EXPECT_EQ(room.seatText(), QStringLiteral("Row 2, seat 1 · viewing angle 29.78° · upright"));
+
+    // Four to a row: the left of the two middle seats.
+    ASSERT_TRUE(m_plan.setValue(QStringLiteral("seating.seatsPerRow"), 4));
+    room.leaveSeat();
+    ASSERT_TRUE(room.sitInMainSeat());
+    EXPECT_EQ(std::pair(room.seatRow(), room.seatNumber()), std::pair(2, 2));
 }
 
 TEST_F(MyRoomSceneTest, TheRoomChoiceIsKeptBetweenRuns)

@@ -264,11 +264,6 @@ Item {
                 width: Math.min(planArea.width, Math.max(560, planArea.width * 0.56))
                 // Closed with the focus in it, it hands the focus back to its button.
                 opener: planButton
-                // "Sit" on a seat of the checks: the user's room, from that seat.
-                onSitRequested: (row, seat) => {
-                    roomChoice.myRoom = true;
-                    sceneView.sitAt(row, seat);
-                }
             }
         }
 
