@@ -13,6 +13,8 @@ Node {
     required property string nodeId
     required property vector3d nodePosition
     required property vector3d nodeSize
+    // The reclined eye, in the room's coordinates.
+    required property vector3d nodeTarget
     required property bool failed
     required property int row
     required property int seat
@@ -36,13 +38,16 @@ Node {
     // How far the footrests are out, from 0 (closed) to 1 (fully open, 0.72 rad of the spring).
     readonly property real reclined: coordinator ? Math.min(1, Math.max(0, coordinator.footrestPitchDeg / (-0.72 * 1.45 * 180 / Math.PI))) : 0
 
+    // The eyes' height above the riser, from upright to reclined as the footrests come out.
+    readonly property real eyeHeight: nodeSize.y + (nodeTarget.y - nodePosition.y - nodeSize.y) * reclined
+
     // The model's seat is 0.88 m wide between the middles of its arm rests, and its back 1.17 m
     // tall: it is made as wide as the plan's seat, and just lower than the eyes, so a head shows
-    // over the back in front as the sightline check takes it. Reclining, the chair goes back with
-    // the eyes, as a recliner's back does.
+    // over the back in front as the sightline check takes it, upright or reclined. Reclining, the
+    // chair goes back and down with the eyes, as a recliner's back does.
     Node {
         z: -0.25 + seatNode.nodeSize.z * seatNode.reclined
-        scale: Qt.vector3d(seatNode.nodeSize.x / 0.88, Math.max(0.3, seatNode.nodeSize.y - 0.05) / 1.17, 1)
+        scale: Qt.vector3d(seatNode.nodeSize.x / 0.88, Math.max(0.3, seatNode.eyeHeight - 0.05) / 1.17, 1)
 
         Repeater3D {
             model: seatNode.recliner

@@ -3,7 +3,7 @@
 // server), read back at the pixels where the plan's screen, seats and speakers should appear:
 // the image shows at its place, and moving a seat row or a speaker in the plan moves what is
 // drawn at those pixels. From a seat, the image fills the part of the view its size and
-// distance give it.
+// distance give it, and the heads in front show over their chairs.
 #include "core/testing/qt_application.h"
 #include "core/testing/scratch_directory.h"
 #include "planner/report.h"
@@ -21,6 +21,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuick3D>
+#include <QQuick3DObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -138,6 +139,19 @@ bool isImage(QColor c)  // the screen's bright cyan
     return c.blue() > 170 && c.green() > 150 && c.red() < c.green();
 }
 
+// The node of that name in the scene's node tree (a repeater's nodes are not QObject children).
+QQuick3DObject* sceneNode(QQuick3DObject* node, const QString& name)
+{
+    if (!node || node->objectName() == name)
+        return node;
+    const QList<QQuick3DObject*> children = node->childItems();
+    for (QQuick3DObject* child : children) {
+        if (QQuick3DObject* found = sceneNode(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 int difference(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
@@ -244,6 +258,21 @@ TEST_F(MyRoomRender, FromASeatTheImageFillsWhatItsSizeAndDistanceGive)
     const double distance = (eye - toScene(middle, 0, (bottom + top) / 2)).length();
     const double expected = 2 * half / (2 * distance * std::tan(M_PI / 6));
     EXPECT_NEAR(static_cast<double>(right.x() - left.x()) / view.width(), expected, 0.1 * expected);
+
+    // The head in front, reclined too, shows over its chair's back as the sightline check takes
+    // it: its upper half is drawn, not hidden by the chair (taking the head away changes it).
+    const QVector3D headTop = toScene(middle - 0.5 * plan.seating.seatWidthM,
+                                      plan.seating.firstRowM + plan.seating.rowPitchM + plan.seating.reclineShiftM,
+                                      0.3 + plan.seating.eyeReclinedM + plan.seating.headAboveEyeM);
+    const QPoint upperHead = room.pixelOf(headTop - QVector3D(0, 0.05f, 0));
+    QObject* view3D = room.view()->property("view3D").value<QObject*>();
+    QQuick3DObject* head = sceneNode(view3D->property("scene").value<QQuick3DObject*>(), QStringLiteral("head.2.2"));
+    ASSERT_NE(head, nullptr);
+    head->setProperty("visible", false);
+    const QImage headless = room.picture();
+    ASSERT_FALSE(headless.isNull());
+    EXPECT_GT(difference(view.pixelColor(upperHead), headless.pixelColor(upperHead)), 24)
+        << "the head at " << upperHead.x() << ", " << upperHead.y() << ": " << view.pixelColor(upperHead).name().toStdString();
 }
 
 // A click on a chair in the orbit view sits in that chair; a click on the floor beside the rows

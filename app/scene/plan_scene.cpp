@@ -235,6 +235,7 @@ PlanScene buildPlanScene(const planner::Plan& plan, const planner::PlanReport& r
                                       static_cast<float>(eye.y)},
                                      {static_cast<float>(seating.seatWidthM), static_cast<float>(seating.eyeUprightM),
                                       static_cast<float>(seating.reclineShiftM)});
+            seat.target = toScene(reclinedEye(plan, r, j));
             seat.row = r;
             seat.seat = j;
             if (const SeatReport* checked = seatReport(report, r, j))

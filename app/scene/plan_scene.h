@@ -73,7 +73,7 @@ struct PlanSceneNode {
     // Heads: the diameter in every axis. Beam: the image's width and height.
     SceneVector size;
     // What it points at: a speaker's listener, the middle of a cone's wide end, the beam's image
-    // centre.
+    // centre; for a seat, its reclined eye.
     SceneVector target;
     bool failed = false;  // a check of the plan's report fails for it
     int row = 0;          // seats and heads, from 1

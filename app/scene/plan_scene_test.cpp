@@ -147,6 +147,10 @@ TEST(PlanScene, EveryNodeStandsWhereThePlanPutsIt)
                 EXPECT_NEAR(seat.size.x, seating.seatWidthM, kTolerance) << id;
                 EXPECT_NEAR(seat.size.y, seating.eyeUprightM, kTolerance) << id;
                 EXPECT_NEAR(seat.size.z, seating.reclineShiftM, kTolerance) << id;
+                // Its reclined eye, lower and further back, where the chair's back lowers to.
+                expectNear(seat.target,
+                           {x, riser + static_cast<float>(seating.eyeReclinedM), eyeY + static_cast<float>(seating.reclineShiftM)},
+                           id + " reclined eye");
                 EXPECT_EQ(seat.row, r);
                 EXPECT_EQ(seat.seat, j);
             }
