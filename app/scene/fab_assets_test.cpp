@@ -198,7 +198,14 @@ public:
         m_root->setParentItem(m_window.contentItem());
         m_window.show();
     }
-    ~RoomWindow() { m_root.reset(); }
+    // Hidden first: hiding waits for the render thread to finish the frame it may be drawing
+    // (a click or a property set just before asks for one), which reads the room's materials and
+    // nodes; deleting them under it crashes Qt Quick 3D's renderer.
+    ~RoomWindow()
+    {
+        m_window.hide();
+        m_root.reset();
+    }
 
     QQuickWindow& window() { return m_window; }
     QQuickItem* root() const { return m_root.get(); }

@@ -83,7 +83,14 @@ public:
         QObject::connect(&m_window, &QQuickWindow::frameSwapped, &m_window, [this] { ++m_frames; }, Qt::DirectConnection);
         m_window.show();
     }
-    ~MyRoomWindow() { m_root.reset(); }
+    // Hidden first: hiding waits for the render thread to finish the frame it may be drawing
+    // (a click or a property set just before asks for one), which reads the room's materials and
+    // nodes; deleting them under it crashes Qt Quick 3D's renderer.
+    ~MyRoomWindow()
+    {
+        m_window.hide();
+        m_root.reset();
+    }
 
     QObject* view() const { return m_root->property("view").value<QObject*>(); }
     CinequillPlanPanelModel& plan() { return m_plan; }
