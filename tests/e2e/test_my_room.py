@@ -5,7 +5,6 @@ kept for the next start; a seat sat in by pressing it over AT-SPI or with "Sit h
 arrow keys, and left with Escape or "Leave seat"."""
 import os
 import tempfile
-import time
 import unittest
 
 from harness import AppSession
@@ -17,9 +16,10 @@ class Room(Access):
     def checked(self, name):
         import pyatspi
 
+        # None while the control is not in the tree (it may be rebuilt as the panel closes), so a
+        # wait goes on looking.
         node = self.named(name)
-        assert node is not None, "no control named %r" % name
-        return node.getState().contains(pyatspi.STATE_CHECKED)
+        return None if node is None else node.getState().contains(pyatspi.STATE_CHECKED)
 
     def shown(self, name):
         import pyatspi
@@ -51,17 +51,12 @@ class RoomSwitchTest(unittest.TestCase):
             self.assertEqual(room.room(), SHOWCASE, "the showcase on a first start")
 
             # Tab to the switch, Enter on "My room".
-            for _ in range(40):
-                if room.focused() == "My room":
-                    break
-                app.key("Tab")
-                time.sleep(0.15)
-            self.assertEqual(room.focused(), "My room")
+            self.assertTrue(tab_to(app, room, "My room"), room.focused())
             app.key("Return")
             self.assertEqual(room.wait_room(MY_ROOM), MY_ROOM)
             # Pressing the room shown leaves it shown.
             app.key("Return")
-            time.sleep(0.3)
+            room.settle_keys(app)
             self.assertEqual(room.room(), MY_ROOM)
 
             # Over AT-SPI, back and forth.
