@@ -33,7 +33,9 @@ PLANS = {
     # back wall.
     "four rows": {"seating": {"rows": 4, "seatsPerRow": 6, "seatWidthM": 0.8, "firstRowM": 2.0, "rowPitchM": 1.3,
                               "risersM": [0, 0.3, 0.6, 0.9]},
-                  "projector": {"throwRatio": 2.6}},
+                  "projector": {"throwRatio": 2.6},
+                  # Two subwoofers, one of them in the front left corner.
+                  "subwoofers": [{"xM": 0.1, "yM": 0.1, "zM": 0.1}, {"xM": 3.1, "yM": 7.2, "zM": 0.3}]},
     # Every role there is, the centre behind a screen that lets it be heard.
     "9.1.6": {"speakerLayout": "9.1.6", "screen": {"acousticallyTransparent": True}},
 }
@@ -131,6 +133,17 @@ class PlanCadTest(unittest.TestCase):
                 self.assertTrue(measured((0, -y), plan_at, x), sp)
             if round(y) != 0:
                 self.assertTrue(measured((x, 0), plan_at, y), sp)
+
+        # Every subwoofer (none listed: the one at the front wall's middle) in both views, named.
+        subwoofers = doc.get("subwoofers") or [{"xM": room["widthM"] / 2, "yM": 0.25, "zM": 0.25}]
+        sub_points = [(e.dxf.location.x, e.dxf.location.y) for e in on("SUBWOOFERS", "POINT")]
+        sub_labels = {e.dxf.text for e in on("SUBWOOFERS", "TEXT")}
+        self.assertEqual(len(sub_points), 2 * len(subwoofers))
+        for number, sub in enumerate(subwoofers, 1):
+            x, y, z = sub["xM"] * 1000, sub["yM"] * 1000, sub["zM"] * 1000
+            self.assertTrue(any(near(p, (x, -y)) for p in sub_points), sub)
+            self.assertTrue(any(near(p, (x0 + y, z)) for p in sub_points), sub)
+            self.assertIn("Subwoofer %d" % number, sub_labels)
 
         reflections = [(e.dxf.location.x, e.dxf.location.y) for e in on("REFLECTIONS", "POINT")]
         for r in report["reflections"]:

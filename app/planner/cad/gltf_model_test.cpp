@@ -68,6 +68,8 @@ Plan customPlan()
     plan.speakers = {{SpeakerRole::FL, 0.5, 0.1, 1.1}, {SpeakerRole::C, 2.25, 0, 0.5}, {SpeakerRole::FR, 4.0, 0.1, 1.1},
                      {SpeakerRole::SL, 0.05, 4.2, 1.5}, {SpeakerRole::SR, 4.45, 4.2, 1.5}, {SpeakerRole::BL, 0.6, 6.0, 1.6},
                      {SpeakerRole::TFL, 1.2, 2.5, 2.7}, {SpeakerRole::TRR, 3.3, 5.5, 2.7}};
+    // One in the front corner, its driver nearer the walls than half its cabinet.
+    plan.subwoofers = {{0.1, 0.1, 0.1}, {2.25, 5.8, 0.3}};
     return plan;
 }
 
@@ -183,6 +185,12 @@ TEST(GltfModel, EveryThingIsANamedNodeWhereThePlanPutsIt)
             const std::string role(roleName(speaker.role));
             expected.insert(role);
             expectAt(*nodes.at(role), model(speaker.xM, speaker.yM, speaker.zM));
+        }
+        int number = 0;
+        for (const auto& sub : effectiveSubwoofers(plan)) {
+            const std::string subwoofer = "Subwoofer " + std::to_string(++number);
+            expected.insert(subwoofer);
+            expectAt(*nodes.at(subwoofer), model(sub.xM, sub.yM, sub.zM));
         }
         std::set<std::string> names;
         for (const auto& [n, node] : nodes)

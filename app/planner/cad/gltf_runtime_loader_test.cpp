@@ -72,6 +72,9 @@ TEST(GltfRuntimeLoader, TheRoomLoadsWithEveryNodeWhereThePlanPutsIt)
     };
     for (const auto& speaker : effectiveSpeakers(plan))
         expected.push_back({std::string(roleName(speaker.role)), {speaker.xM, speaker.yM, speaker.zM}});
+    int number = 0;
+    for (const auto& sub : effectiveSubwoofers(plan))
+        expected.push_back({"Subwoofer " + std::to_string(++number), {sub.xM, sub.yM, sub.zM}});
     for (int r = 1; r <= plan.seating.rows; ++r)
         for (int j = 1; j <= plan.seating.seatsPerRow; ++j)
             expected.push_back({"Row " + std::to_string(r) + " seat " + std::to_string(j),

@@ -60,6 +60,18 @@ std::vector<RoomPart> roomParts(const Plan& plan)
         out.push_back(boxAround(PartKind::Speaker, std::string(roleName(speaker.role)), {speaker.xM, speaker.yM, speaker.zM},
                                 kSpeakerWidthM, kSpeakerDepthM, kSpeakerHeightM));
 
+    // A cabinet around each subwoofer's driver, kept inside the room: a subwoofer in a corner or
+    // on the floor has its cabinet against the walls, not through them.
+    int number = 0;
+    for (const auto& sub : effectiveSubwoofers(plan)) {
+        const auto inside = [](double at, double size) {
+            return std::clamp(at - kSubwooferSizeM / 2, 0.0, std::max(0.0, size - kSubwooferSizeM));
+        };
+        const Point3 low{inside(sub.xM, W), inside(sub.yM, L), inside(sub.zM, plan.room.heightM)};
+        out.push_back({PartKind::Subwoofer, "Subwoofer " + std::to_string(++number), {sub.xM, sub.yM, sub.zM}, low,
+                       {low.x + kSubwooferSizeM, low.y + kSubwooferSizeM, low.z + kSubwooferSizeM}});
+    }
+
     // The body behind the lens, hung no higher than the ceiling.
     const Point3 lens = lensPosition(plan);
     const double top = std::min(lens.z + kProjectorHeightM / 2, plan.room.heightM);
