@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -35,7 +35,7 @@ class RootViewFixture {
 public:
     RootViewFixture()
     {
-        korvana::testing::qtApplication<QGuiApplication>();
+        korvana::testing::qtApplication<QApplication>();
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         // The window restores the last room plan, screen and seats included; each case starts
         // from the store's own defaults.
@@ -225,7 +225,7 @@ TEST(RootView, DockSlidersFollowThePlannedRoom)
 // it into view and build it (unseen, behind the clip) on the way.
 TEST(RootView, ClosedPlanPanelStaysUnbuiltThroughResizes)
 {
-    korvana::testing::qtApplication<QGuiApplication>();
+    korvana::testing::qtApplication<QApplication>();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -309,7 +309,7 @@ TEST(KeyRouter, AnswersTheShortcutOfEachKeyOnce)
 // Shortcut keys act from anywhere in the window, but a focused text field takes them as text.
 TEST(KeyRouter, KeysTypedIntoAFieldAreTextNotShortcuts)
 {
-    korvana::testing::qtApplication<QGuiApplication>();
+    korvana::testing::qtApplication<QApplication>();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
